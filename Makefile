@@ -1,0 +1,49 @@
+# The README's commands. Both install what is missing (Debian, as root),
+# build, and then do their job.
+BUILD ?= build
+ASAN_BUILD ?= build-asan
+JOBS ?= 2
+CMAKE_FLAGS ?=
+ifdef CI
+CMAKE_FLAGS += -DVOSTREL_WERROR=ON
+endif
+SAMPLE ?= $(BUILD)/sample-keys
+
+PACKAGES = cmake g++ make libgtest-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev
+
+.PHONY: deps build run test asan bench clean
+
+deps:
+	@missing=""; for p in $(PACKAGES); do \
+	  dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing:$$missing"; \
+	  apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q $$missing; \
+	fi
+
+build: deps
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j$(JOBS)
+
+run: build
+	rm -rf $(SAMPLE)
+	$(BUILD)/tools/vostrel-sample $(SAMPLE)
+	$(BUILD)/src/cli/vostrel-cli --blacklist $(SAMPLE)/black.lst info $(SAMPLE)/*.key
+	$(BUILD)/src/cli/vostrel-cli --blacklist $(SAMPLE)/black.lst blacklist
+
+test: build asan
+	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
+
+# The engine's tests once more under AddressSanitizer and UndefinedBehaviorSanitizer.
+asan: deps
+	cmake -S . -B $(ASAN_BUILD) -DVOSTREL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
+	cmake --build $(ASAN_BUILD) -j$(JOBS) --target core_tests
+	ASAN_OPTIONS=detect_leaks=1 $(ASAN_BUILD)/tests/core_tests --gtest_brief=1
+
+bench: deps
+	cmake -S . -B $(BUILD) -DVOSTREL_BENCH=ON $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j$(JOBS) --target vostrel_bench
+	$(BUILD)/bench/vostrel_bench
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -1,0 +1,30 @@
+#pragma once
+// Reader of the Windows private-profile (INI) format: section and key names
+// compared without regard to letter case, values trimmed.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace vostrel {
+
+class IniFile {
+ public:
+  // baseKind 4 is the program's folder (programFolder); the other kinds
+  // (user and common application data, desktop) have no meaning off Windows
+  // and fall back to the program's folder as well.
+  void SetINIFile(int baseKind, const std::filesystem::path& programFolder, const std::string& subFolder,
+                  const std::string& fileName, bool create, const std::string& section);
+  bool INIFileExists() const;
+  std::string ReadINIString(const std::string& key, const std::string& defaultText) const;
+  std::int32_t ReadINILong(const std::string& key, std::int32_t defaultValue, std::int32_t minimum,
+                           std::int32_t maximum, bool clamp) const;
+
+  const std::filesystem::path& FilePath() const { return path_; }
+  const std::string& Section() const { return section_; }
+
+ private:
+  std::filesystem::path path_;
+  std::string section_;
+};
+
+}  // namespace vostrel

@@ -1,0 +1,51 @@
+#pragma once
+// The operating-system services the engine needs, behind one interface so
+// that tests can fix the date, the clock and the environment.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "shared/Dates.h"
+
+namespace vostrel {
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  virtual LocalDateTime Now() = 0;
+  Date Today() { return Now().Day; }
+  // Milliseconds, 32 bits, wrapping around.
+  virtual std::uint32_t TickCount() = 0;
+  // A string value under HKEY_LOCAL_MACHINE; empty when missing or not a
+  // string. Platforms without a registry find nothing.
+  virtual std::string ReadRegistryString(const std::string& keyPath, const std::string& valueName) = 0;
+  // Asks the shell to open a folder, a document or a link; the result is not
+  // examined by callers.
+  virtual void ShellOpen(const std::string& target) = 0;
+  virtual void SetClipboardText(const std::string& text) = 0;
+  // The running program's own file.
+  virtual std::filesystem::path ProgramPath() = 0;
+  virtual std::optional<std::string> Environment(const std::string& name) = 0;
+};
+
+// The real platform with standard C++ only: local clock, steady tick
+// counter, no registry, no shell and no clipboard (the desktop program
+// overrides those).
+class SystemPlatform : public Platform {
+ public:
+  explicit SystemPlatform(std::filesystem::path programPath) : programPath_(std::move(programPath)) {}
+  LocalDateTime Now() override;
+  std::uint32_t TickCount() override;
+  std::string ReadRegistryString(const std::string&, const std::string&) override { return {}; }
+  void ShellOpen(const std::string&) override {}
+  void SetClipboardText(const std::string&) override {}
+  std::filesystem::path ProgramPath() override { return programPath_; }
+  std::optional<std::string> Environment(const std::string& name) override;
+
+ private:
+  std::filesystem::path programPath_;
+};
+
+}  // namespace vostrel

@@ -1,0 +1,11 @@
+#pragma once
+// Data compiled into the program: "BLACKLIST", "KNOWNIDS", "KNOWNNAMES",
+// "OFTENNAMES", "README". An unknown name gives an empty span.
+#include <span>
+#include <string_view>
+
+namespace vostrel {
+
+std::span<const unsigned char> Resource(std::string_view name);
+
+}  // namespace vostrel

@@ -1,0 +1,36 @@
+#pragma once
+// Text helpers. Texts are UTF-8 inside; files and key bytes are Windows-1251.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vostrel {
+
+inline constexpr std::string_view CRLF = "\r\n";
+
+// Windows-1251 bytes to UTF-8 (every byte maps; 0x98 becomes U+FFFD).
+std::string Cp1251ToUtf8(std::string_view bytes);
+// UTF-8 to Windows-1251; characters the code page lacks become '?'.
+std::string Utf8ToCp1251(std::string_view utf8);
+
+std::u32string ToU32(std::string_view utf8);
+std::string FromU32(std::u32string_view text);
+
+// Case mapping of Latin and Cyrillic letters (including Ё/ё and the other
+// Cyrillic letters of Windows-1251); other characters stay as they are.
+char32_t UpperChar(char32_t c);
+char32_t LowerChar(char32_t c);
+std::string UpperCase(std::string_view utf8);
+std::string LowerCase(std::string_view utf8);
+
+// Blanks (spaces and tabs) removed from both ends.
+std::string Trim(std::string_view text);
+// c stripped from both ends; if at least 4 characters remain and c occurs
+// twice in a row, every run of c becomes one c.
+std::string SqueezeChar(std::string_view text, char32_t c);
+
+std::string Join(const std::vector<std::string>& lines, std::string_view separator);
+std::vector<std::string> Split(std::string_view text, char separator);
+bool StartsWith(std::string_view text, std::string_view prefix);
+
+}  // namespace vostrel

@@ -1,0 +1,54 @@
+#pragma once
+// How the engine talks to the person in front of it. The desktop program
+// draws these; the command-line tool prints them; tests script them.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vostrel {
+
+enum class GuiState : std::int32_t {
+  GuiLoading = 1,
+  GuiNoKeys = 2,
+  GuiSearching = 3,
+  GuiReady = 4,
+  GuiReading = 5,
+  GuiDuplicates = 6,
+  GuiCopying = 7,
+  GuiFinished = 8,
+};
+
+enum class MessageIcon { None, Information, Question, Warning, Error };
+enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel, AbortRetryIgnore, RetryCancel };
+enum class MessageAnswer { Ok, Cancel, Yes, No, Abort, Retry, Ignore };
+
+struct Message {
+  MessageIcon Icon = MessageIcon::None;
+  MessageButtons Buttons = MessageButtons::Ok;
+  int DefaultButton = 1;  // 1-based, in the order the buttons are named
+  std::string Title = "Vostrel";
+  std::vector<std::string> Lines;
+
+  // The lines joined by CR LF, as the message box shows them.
+  std::string Text() const;
+  // The answer a box gives when its default button is pressed.
+  MessageAnswer DefaultAnswer() const;
+};
+
+class UserInterface {
+ public:
+  virtual ~UserInterface() = default;
+
+  // A modal message box; answers the button pressed.
+  virtual MessageAnswer ShowMessage(const Message& message) = 0;
+  // Enters a window state and yields to the message loop.
+  virtual void SetGuiState(GuiState state) = 0;
+  // Shows progress for the current state and yields to the message loop.
+  virtual void RefreshProgress(std::int32_t count) = 0;
+  // Closes the window without the busy question.
+  virtual void ForceUnload() = 0;
+  // Shows the settings again after the engine changed them.
+  virtual void SettingsToGUI() = 0;
+};
+
+}  // namespace vostrel

@@ -1,0 +1,86 @@
+#pragma once
+// Scripted stand-ins for the user and the platform, and a temporary folder.
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Program.h"
+#include "shared/Platform.h"
+#include "shared/UserInterface.h"
+
+namespace vostrel::test {
+
+class FakeUi : public UserInterface {
+ public:
+  // Answers given in order; when the script is empty the default button.
+  std::deque<MessageAnswer> Answers;
+  std::vector<Message> Messages;
+  std::vector<GuiState> States;
+  std::vector<std::int32_t> Progress;
+  int Unloads = 0;
+  int SettingsShown = 0;
+  // Called on every progress step (a test may set StopRequested here).
+  std::function<void(std::int32_t)> OnProgress;
+
+  MessageAnswer ShowMessage(const Message& message) override;
+  void SetGuiState(GuiState state) override { States.push_back(state); }
+  void RefreshProgress(std::int32_t count) override;
+  void ForceUnload() override { ++Unloads; }
+  void SettingsToGUI() override { ++SettingsShown; }
+
+  // All message texts joined, for "contains" checks.
+  std::string AllText() const;
+};
+
+class FakePlatform : public Platform {
+ public:
+  LocalDateTime Moment{Date{std::chrono::year{2008}, std::chrono::month{11}, std::chrono::day{20}}, 12, 0, 0};
+  std::uint32_t Tick = 0;
+  std::uint32_t TickStep = 150;  // every call a progress step by default
+  std::map<std::string, std::string> Registry;  // "key|value" -> text
+  std::map<std::string, std::string> Env;
+  std::filesystem::path Program = "/opt/vostrel/Vostrel";
+  std::vector<std::string> Opened;
+  std::string Clipboard;
+
+  LocalDateTime Now() override { return Moment; }
+  std::uint32_t TickCount() override { return Tick += TickStep; }
+  std::string ReadRegistryString(const std::string& key, const std::string& value) override;
+  void ShellOpen(const std::string& target) override { Opened.push_back(target); }
+  void SetClipboardText(const std::string& text) override { Clipboard = text; }
+  std::filesystem::path ProgramPath() override { return Program; }
+  std::optional<std::string> Environment(const std::string& name) override;
+};
+
+// A fresh folder under the system's temporary folder, removed afterwards.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// A Program wired to the fakes; the program file lies in a temporary folder.
+struct TestProgram {
+  TempDir Dir;
+  FakeUi Ui;
+  FakePlatform Os;
+  std::unique_ptr<vostrel::Program> P;
+  TestProgram();
+  vostrel::Program& operator*() { return *P; }
+  vostrel::Program* operator->() { return P.get(); }
+};
+
+Date Ymd(int y, unsigned m, unsigned d);
+
+}  // namespace vostrel::test
