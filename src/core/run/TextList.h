@@ -1,0 +1,29 @@
+#pragma once
+// A list of texts with a case-blind presence test and a sorted text form.
+// The key reader keeps its product rows in it.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vostrel {
+
+class clsTXTList_MD5 {
+ public:
+  clsTXTList_MD5() { Clear(); }
+
+  std::int32_t Count() const { return count_; }
+  void Clear();
+  void Add(const std::string& text);
+  bool Exists(const std::string& text) const;
+  // Sorts the stored texts (the stored order stays sorted) and joins them by CR LF.
+  std::string ListToTXT();
+
+  bool OriginalCase = false;
+
+ private:
+  std::vector<std::string> items_;  // 1-based slots, items_[0] unused
+  std::int32_t count_ = 0;
+  std::int32_t capacity_ = 0;
+};
+
+}  // namespace vostrel
