@@ -3,6 +3,7 @@
 // The key reader keeps its product rows in it.
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace vostrel {
@@ -24,6 +25,9 @@ class clsTXTList_MD5 {
   std::vector<std::string> items_;  // 1-based slots, items_[0] unused
   std::int32_t count_ = 0;
   std::int32_t capacity_ = 0;
+  // Every text added, lower-cased: answers Exists without a linear scan,
+  // which a run asks once per key.
+  std::unordered_set<std::string> lowered_;
 };
 
 }  // namespace vostrel
