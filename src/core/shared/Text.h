@@ -13,11 +13,17 @@ std::string Cp1251ToUtf8(std::string_view bytes);
 // UTF-8 to Windows-1251; characters the code page lacks become '?'.
 std::string Utf8ToCp1251(std::string_view utf8);
 
+// Code points of a UTF-8 text. Bytes that are not valid UTF-8 (file names
+// need not be) come out as U+DC80..U+DCFF and FromU32 turns them back into
+// the same bytes, so ToU32 and FromU32 round-trip any byte string.
 std::u32string ToU32(std::string_view utf8);
 std::string FromU32(std::u32string_view text);
+// The text with every invalid UTF-8 byte replaced by U+FFFD, for display.
+std::string ValidUtf8(std::string_view text);
 
 // Case mapping of Latin and Cyrillic letters (including Ё/ё and the other
-// Cyrillic letters of Windows-1251); other characters stay as they are.
+// Cyrillic letters of Windows-1251, and the Latin-1 letters); other
+// characters, and bytes that are not UTF-8, stay as they are.
 char32_t UpperChar(char32_t c);
 char32_t LowerChar(char32_t c);
 std::string UpperCase(std::string_view utf8);
@@ -30,6 +36,8 @@ std::string Trim(std::string_view text);
 std::string SqueezeChar(std::string_view text, char32_t c);
 
 std::string Join(const std::vector<std::string>& lines, std::string_view separator);
+// The pieces between separators, empty pieces included; an empty text gives
+// no pieces at all.
 std::vector<std::string> Split(std::string_view text, char separator);
 bool StartsWith(std::string_view text, std::string_view prefix);
 

@@ -15,7 +15,8 @@ MessageAnswer Message::DefaultAnswer() const {
     case MessageButtons::Ok: return MessageAnswer::Ok;
     case MessageButtons::OkCancel: return pick({MessageAnswer::Ok, MessageAnswer::Cancel});
     case MessageButtons::YesNo: return pick({MessageAnswer::Yes, MessageAnswer::No});
-    case MessageButtons::YesNoCancel: return pick({MessageAnswer::Yes, MessageAnswer::No, MessageAnswer::Cancel});
+    case MessageButtons::YesNoCancel:
+      return pick({MessageAnswer::Yes, MessageAnswer::No, MessageAnswer::Cancel});
     case MessageButtons::AbortRetryIgnore:
       return pick({MessageAnswer::Abort, MessageAnswer::Retry, MessageAnswer::Ignore});
     case MessageButtons::RetryCancel: return pick({MessageAnswer::Retry, MessageAnswer::Cancel});

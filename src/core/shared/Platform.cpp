@@ -1,0 +1,36 @@
+#include "shared/Platform.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+
+namespace vostrel {
+
+LocalDateTime SystemPlatform::Now() {
+  std::time_t now = std::time(nullptr);
+  LocalDateTime moment;
+  // One thread: the shared buffer of localtime is safe here.
+  const std::tm* local = std::localtime(&now);
+  if (local == nullptr) return moment;
+  moment.Day = Date{std::chrono::year{local->tm_year + 1900},
+                    std::chrono::month{static_cast<unsigned>(local->tm_mon + 1)},
+                    std::chrono::day{static_cast<unsigned>(local->tm_mday)}};
+  moment.Hour = local->tm_hour;
+  moment.Minute = local->tm_min;
+  moment.Second = local->tm_sec;
+  return moment;
+}
+
+std::uint32_t SystemPlatform::TickCount() {
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now().time_since_epoch());
+  return static_cast<std::uint32_t>(ms.count());
+}
+
+std::optional<std::string> SystemPlatform::Environment(const std::string& name) {
+  const char* value = std::getenv(name.c_str());
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+}  // namespace vostrel

@@ -1,0 +1,437 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "shared/Dates.h"
+#include "shared/FileIo.h"
+#include "shared/Md5.h"
+#include "shared/Platform.h"
+#include "shared/ProgressTick.h"
+#include "shared/Text.h"
+#include "shared/Wildcard.h"
+#include "support/Fakes.h"
+
+namespace vostrel {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempDir;
+using test::Ymd;
+
+// ---------------------------------------------------------------- Windows-1251
+
+TEST(Cp1251, EveryAssignedByteSurvivesTheRoundTrip) {
+  for (int b = 0; b < 256; ++b) {
+    if (b == 0x98) continue;
+    std::string byte(1, static_cast<char>(b));
+    EXPECT_EQ(Utf8ToCp1251(Cp1251ToUtf8(byte)), byte) << "byte " << b;
+  }
+}
+
+TEST(Cp1251, DecodesTheUpperHalfToTheRightCharacters) {
+  struct Case {
+    unsigned char byte;
+    const char* utf8;
+  };
+  const Case cases[] = {
+      {0x80, "Ђ"},
+      {0x81, "Ѓ"},
+      {0x82, "‚"},
+      {0x88, "€"},
+      {0x8A, "Љ"},
+      {0x8F, "Џ"},
+      {0x90, "ђ"},
+      {0x96, "–"},
+      {0x97, "—"},
+      {0x98, "\uFFFD"},
+      {0x99, "™"},
+      {0x9F, "џ"},
+      {0xA0, "\u00A0"},
+      {0xA1, "Ў"},
+      {0xA5, "Ґ"},
+      {0xA8, "Ё"},
+      {0xAA, "Є"},
+      {0xAF, "Ї"},
+      {0xB2, "І"},
+      {0xB3, "і"},
+      {0xB4, "ґ"},
+      {0xB8, "ё"},
+      {0xB9, "№"},
+      {0xBC, "ј"},
+      {0xBF, "ї"},
+      {0xC0, "А"},
+      {0xDF, "Я"},
+      {0xE0, "а"},
+      {0xFF, "я"},
+      {0x41, "A"},
+      {0x00, std::string_view("\0", 1).data()},
+  };
+  for (const Case& c : cases) {
+    std::string expected = c.byte == 0 ? std::string(1, '\0') : std::string(c.utf8);
+    EXPECT_EQ(Cp1251ToUtf8(std::string(1, static_cast<char>(c.byte))), expected) << int(c.byte);
+  }
+  EXPECT_EQ(Cp1251ToUtf8("\xCA\xEB\xFE\xF7 KAV"), "Ключ KAV");
+}
+
+TEST(Cp1251, CharactersOutsideTheCodePageBecomeQuestionMarks) {
+  EXPECT_EQ(Utf8ToCp1251("Ключ"), "\xCA\xEB\xFE\xF7");
+  EXPECT_EQ(Utf8ToCp1251("a日b😀c"), "a?b?c");
+  EXPECT_EQ(Utf8ToCp1251("ä"), "?");
+  EXPECT_EQ(Utf8ToCp1251("x\xFFy\xD0"), "x?y?");  // broken UTF-8, also cut off at the end
+  EXPECT_EQ(Utf8ToCp1251("\uFFFD"), "?");
+}
+
+TEST(Utf8, InvalidBytesRoundTripThroughCodePoints) {
+  const std::string raw = "ok\xFF\xC0\x80-\xED\xA0\x80-\xE2\x82";  // stray, overlong, surrogate, truncated
+  std::u32string points = ToU32(raw);
+  EXPECT_EQ(FromU32(points), raw);
+  EXPECT_EQ(points.substr(0, 2), U"ok");
+  EXPECT_EQ(ValidUtf8(raw).find('\xFF'), std::string::npos);
+  EXPECT_EQ(ValidUtf8("Ёж"), "Ёж");
+  EXPECT_EQ(ToU32("Ё😀"), U"Ё😀");
+}
+
+// ---------------------------------------------------------------- case mapping
+
+TEST(CaseMapping, LatinAndCyrillicLettersOfTheCodePage) {
+  struct Case {
+    const char* lower;
+    const char* upper;
+  };
+  const Case cases[] = {
+      {"kav6_wks!", "KAV6_WKS!"},
+      {"абвгдежзийклмнопрстуфхцчшщъыьэюя", "АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ"},
+      {"ё ђ ѓ є ѕ і ї ј љ њ ћ ќ ў џ ґ", "Ё Ђ Ѓ Є Ѕ І Ї Ј Љ Њ Ћ Ќ Ў Џ Ґ"},
+      {"0-9 №_~ «»", "0-9 №_~ «»"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(UpperCase(c.lower), c.upper);
+    EXPECT_EQ(LowerCase(c.upper), c.lower);
+  }
+  EXPECT_EQ(UpperCase("вETA_trial"), "ВETA_TRIAL");  // mixed scripts stay mixed
+  EXPECT_EQ(UpperChar(U'ß'), U'ß');
+  EXPECT_EQ(UpperChar(U'é'), U'É');
+}
+
+TEST(CaseMapping, BytesThatAreNotUtf8AreKept) {
+  const std::string raw = "/keys/\xE0\xE1/a.key";  // a Windows-1251 folder name on a Linux disk
+  EXPECT_EQ(UpperCase(raw), "/KEYS/\xE0\xE1/A.KEY");
+  EXPECT_EQ(LowerCase("A\xFF"), "a\xFF");
+}
+
+// ---------------------------------------------------------------- small text helpers
+
+TEST(TextHelpers, TrimTakesBlanksAndTabsFromBothEnds) {
+  EXPECT_EQ(Trim(" \t a b \t"), "a b");
+  EXPECT_EQ(Trim(" \t "), "");
+  EXPECT_EQ(Trim("x"), "x");
+}
+
+TEST(TextHelpers, SqueezeChar) {
+  struct Case {
+    const char* text;
+    char32_t c;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"  KAV   KIS  ", U' ', "KAV KIS"},
+      {"     ", U' ', ""},
+      {"", U' ', ""},
+      {"a b  c", U' ', "a b c"},
+      {"ab", U' ', "ab"},
+      {"__a___b__", U'_', "a_b"},
+      {"a  b", U' ', "a b"},  // exactly four characters: squeezed
+      {"a b c", U' ', "a b c"},
+      {"жжаббжжвж", U'ж', "аббжв"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SqueezeChar(c.text, c.c), c.expected) << c.text;
+}
+
+TEST(TextHelpers, SplitKeepsEmptyPiecesAndJoinUndoesIt) {
+  EXPECT_EQ(Split("a,,b", ','), (std::vector<std::string>{"a", "", "b"}));
+  EXPECT_EQ(Split(",", ','), (std::vector<std::string>{"", ""}));
+  EXPECT_EQ(Split("abc", ','), (std::vector<std::string>{"abc"}));
+  EXPECT_TRUE(Split("", ',').empty());
+  EXPECT_EQ(Join({"one", "", "two"}, CRLF), "one\r\n\r\ntwo");
+  EXPECT_EQ(Join({}, CRLF), "");
+  EXPECT_TRUE(StartsWith("NFR_x", "NFR_"));
+  EXPECT_TRUE(StartsWith("x", ""));
+  EXPECT_FALSE(StartsWith("NF", "NFR"));
+}
+
+// ---------------------------------------------------------------- dates
+
+TEST(Dates, IsoFormat) {
+  EXPECT_EQ(FormatIsoDate(Ymd(2008, 11, 5), "-"), "2008-11-05");
+  EXPECT_EQ(FormatIsoDate(Ymd(2010, 12, 31), "-"), "2010-12-31");
+  EXPECT_EQ(FormatIsoDate(NoDate, "-"), "1900-01-01");
+  EXPECT_EQ(FormatIsoDate(UnknownDate, "<неизвестно>"), "<неизвестно>");
+}
+
+TEST(Dates, RussianFormatWithAndWithoutTime) {
+  const char* months[] = {"января", "февраля", "марта",    "апреля",  "мая",    "июня",
+                          "июля",   "августа", "сентября", "октября", "ноября", "декабря"};
+  for (unsigned m = 1; m <= 12; ++m) {
+    EXPECT_EQ(FormatRussianDate(Ymd(2008, m, 5), "?"), std::string("5 ") + months[m - 1] + " 2008г.");
+  }
+  LocalDateTime moment{Ymd(2009, 1, 31), 9, 7, 59};
+  EXPECT_EQ(FormatRussianDate(moment, true, "?"), "31 января 2009г. 09:07");
+  EXPECT_EQ(FormatRussianDate(moment, false, "?"), "31 января 2009г.");
+  moment.Hour = 0;
+  moment.Minute = 0;
+  EXPECT_EQ(FormatRussianDate(moment, true, "?"), "31 января 2009г. 00:00");
+  EXPECT_EQ(FormatRussianDate(NoDate, "?"), "1 января 1900г.");
+  EXPECT_EQ(FormatRussianDate(UnknownDate, "<неизвестно>"), "<неизвестно>");
+  EXPECT_EQ(FormatRussianDate(LocalDateTime{UnknownDate, 1, 2, 3}, true, "нет"), "нет");
+}
+
+// ---------------------------------------------------------------- wildcards
+
+TEST(Wildcard, PatternLanguage) {
+  struct Case {
+    const char32_t* text;
+    const char32_t* pattern;
+    bool match;
+  };
+  const Case cases[] = {
+      {U"", U"", true},
+      {U"", U"*", true},
+      {U"", U"?", false},
+      {U"A", U"", false},
+      {U"ABC", U"ABC", true},
+      {U"ABC", U"AB", false},
+      {U"ABC", U"A?C", true},
+      {U"AC", U"A?C", false},
+      {U"KAV7WKS", U"KAV#WKS", true},
+      {U"KAVXWKS", U"KAV#WKS", false},
+      {U"KAV77WKS", U"KAV#WKS", false},
+      {U"X_KAV7_Y", U"*KAV[678][_!]*", true},
+      {U"X_KIS8!Y", U"*KIS[678][_!]*", true},
+      {U"X_KAV5_Y", U"*KAV[678][_!]*", false},
+      {U"KAV6-", U"KAV6[_!]", false},
+      {U"5", U"[4-8]", true},
+      {U"9", U"[4-8]", false},
+      {U"-", U"[-a]", true},
+      {U"-", U"[a-]", true},
+      {U"B", U"[A-C-]", true},
+      {U"9", U"[!4-8]", true},
+      {U"5", U"[!4-8]", false},
+      {U"!", U"[_!]", true},
+      {U"!", U"[!!]", false},
+      {U"?", U"[?*#]", true},
+      {U"X", U"[?*#]", false},
+      {U"[", U"[[]", true},
+      {U"AB", U"A[]B", true},   // an empty list stands for nothing
+      {U"A[B", U"A[B", true},   // a list never closed is a plain "["
+      {U"5", U"[8-4]", false},  // a reversed range holds nothing
+      {U"*", U"[*]", true},
+      {U"КЛЮЧ_Ё", U"КЛ?Ч_[Ё]", true},
+      {U"ИМЯ", U"[А-Я]*", true},
+      {U"NFR_KAV", U"NFR_*", true},
+      {U"X_NFR_KAV", U"NFR_*", false},
+      {U"A!_B=C", U"*!_*=*", true},
+      {U"A=B!_C", U"*!_*=*", false},
+      {U"ABAB", U"*AB", true},
+      {U"ABA", U"*AB", false},
+      {U"AXBXC", U"A*B*C", true},
+      {U"AXBXCX", U"A*B*C", false},
+      {U"MISSISSIPPI", U"M*ISS*PI", true},
+      {U"MISSISSIPPI", U"M*ISS*PIX", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WildcardMatch(c.text, c.pattern), c.match) << FromU32(c.text) << " ~ " << FromU32(c.pattern);
+  }
+}
+
+TEST(Wildcard, HostilePatternsFinishQuickly) {
+  // A backtracking matcher needs exponential time here; this one does not.
+  std::u32string text(5000, U'A');
+  std::u32string pattern;
+  for (int i = 0; i < 30; ++i) pattern += U"*A";
+  EXPECT_FALSE(WildcardMatch(text, pattern + U"B"));
+  EXPECT_TRUE(WildcardMatch(text, pattern));
+  EXPECT_TRUE(WildcardMatch(text + U"B", pattern + U"*?"));
+}
+
+// ---------------------------------------------------------------- MD5
+
+TEST(Md5, ReferenceVectors) {
+  struct Case {
+    std::string input;
+    const char* hex;
+  };
+  const Case cases[] = {
+      {"", "d41d8cd98f00b204e9800998ecf8427e"},
+      {"a", "0cc175b9c0f1b6a831c399e269772661"},
+      {"abc", "900150983cd24fb0d6963f7d28e17f72"},
+      {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
+      {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
+      {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", "d174ab98d277d9f5a5611c2c9f419d9f"},
+      {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
+       "57edf4a22be3c955ac49da2e2107b67a"},
+      // Lengths around the padding boundaries.
+      {std::string(55, 'a'), "ef1772b6dff9a122358552954ad0df65"},
+      {std::string(56, 'a'), "3b0c8ac703f828b04c6c197006d17218"},
+      {std::string(63, 'a'), "b06521f39153d618550606be297466d5"},
+      {std::string(64, 'a'), "014842d480b571495a4a0363793f7367"},
+      {std::string(65, 'a'), "c743a45e0d2e6a95cb859adae0248435"},
+      {std::string(119, 'a'), "8a7bd0732ed6a28ce75f6dabc90e1613"},
+      {std::string(128, 'a'), "e510683b3f5ffe4093d021808bc6ff70"},
+  };
+  for (const Case& c : cases) {
+    auto bytes =
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(c.input.data()), c.input.size());
+    EXPECT_EQ(DigestHex(Md5(bytes)), c.hex) << "length " << c.input.size();
+  }
+}
+
+// ---------------------------------------------------------------- files
+
+class FileIoTest : public ::testing::Test {
+ protected:
+  TempDir dir;
+
+  void Write(const fs::path& p, const std::string& bytes) {
+    std::ofstream out(p, std::ios::binary);
+    out << bytes;
+  }
+  std::string Read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::vector<std::string> Names() {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+TEST_F(FileIoTest, ReadWholeFileGivesExactBytesWithinTheLimit) {
+  const std::string content("KL\0\xFF\r\n", 6);
+  Write(dir / "k.key", content);
+  auto data = ReadWholeFile(dir / "k.key");
+  ASSERT_TRUE(data);
+  EXPECT_EQ(std::string(data->begin(), data->end()), content);
+  EXPECT_TRUE(ReadWholeFile(dir / "k.key", 6));
+  EXPECT_FALSE(ReadWholeFile(dir / "k.key", 5));
+  EXPECT_FALSE(ReadWholeFile(dir / "missing.key"));
+  EXPECT_FALSE(ReadWholeFile(dir.path()));  // a folder is no file
+  Write(dir / "empty", "");
+  ASSERT_TRUE(ReadWholeFile(dir / "empty"));
+  EXPECT_TRUE(ReadWholeFile(dir / "empty")->empty());
+}
+
+TEST_F(FileIoTest, WriteCreatesAndReplacesLeavingNoTemporaryFile) {
+  std::string error;
+  ASSERT_TRUE(WriteFileReplacing(dir / "out.txt", std::string_view("first"), &error)) << error;
+  EXPECT_EQ(Read(dir / "out.txt"), "first");
+  ASSERT_TRUE(WriteFileReplacing(dir / "out.txt", std::string_view("second\r\n"), &error)) << error;
+  EXPECT_EQ(Read(dir / "out.txt"), "second\r\n");
+  EXPECT_EQ(Names(), std::vector<std::string>{"out.txt"});
+}
+
+TEST_F(FileIoTest, FailedWriteKeepsTheOldTargetAndCleansUp) {
+  // A folder standing where the file should go cannot be replaced.
+  fs::create_directory(dir / "taken");
+  Write(dir / "taken" / "inner", "keep");
+  std::string error;
+  EXPECT_FALSE(WriteFileReplacing(dir / "taken", std::string_view("new"), &error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(Read(dir / "taken" / "inner"), "keep");
+  EXPECT_EQ(Names(), std::vector<std::string>{"taken"});
+
+  // A folder that does not exist.
+  error.clear();
+  EXPECT_FALSE(WriteFileReplacing(dir / "nowhere" / "x.txt", std::string_view("new"), &error));
+  EXPECT_FALSE(error.empty());
+}
+
+TEST_F(FileIoTest, WriteIntoAReadOnlyFolderFailsWithoutHarm) {
+  fs::create_directory(dir / "ro");
+  Write(dir / "ro" / "t.txt", "old");
+  fs::permissions(dir / "ro", fs::perms::owner_read | fs::perms::owner_exec);
+  {
+    std::ofstream probe(dir / "ro" / "probe");
+    if (probe) GTEST_SKIP() << "running with rights that ignore folder permissions";
+  }
+  std::string error;
+  EXPECT_FALSE(WriteFileReplacing(dir / "ro" / "t.txt", std::string_view("new"), &error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(Read(dir / "ro" / "t.txt"), "old");
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(dir / "ro")) left.push_back(e.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"t.txt"});
+}
+
+TEST_F(FileIoTest, CopyGetsFreshPermissionsAndKeepsTargetOnMissingSource) {
+  Write(dir / "src.key", "key bytes");
+  fs::permissions(dir / "src.key", fs::perms::owner_read);
+  Write(dir / "reference", "");
+  std::string error;
+  ASSERT_TRUE(CopyFileReplacing(dir / "src.key", dir / "copy.key", &error)) << error;
+  EXPECT_EQ(Read(dir / "copy.key"), "key bytes");
+  EXPECT_EQ(fs::status(dir / "copy.key").permissions(), fs::status(dir / "reference").permissions());
+
+  Write(dir / "target", "old");
+  EXPECT_FALSE(CopyFileReplacing(dir / "absent.key", dir / "target", &error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(Read(dir / "target"), "old");
+}
+
+TEST(PathText, ShowsNamesThatAreNotUtf8Readably) {
+  EXPECT_EQ(PathText(fs::path("/keys/Ключи/a.key")), "/keys/Ключи/a.key");
+  EXPECT_EQ(PathText(fs::path("/keys/\xCA\xEB")), "/keys/\uFFFD\uFFFD");
+}
+
+// ---------------------------------------------------------------- progress tick
+
+TEST(ProgressTickTest, AnswersOnlyAfterMoreThan100MsEvenAcrossTheWrap) {
+  test::FakePlatform os;
+  os.TickStep = 0;
+  ProgressTick tick(os);
+  struct Step {
+    std::uint32_t now;
+    bool expected;
+  };
+  const Step steps[] = {
+      {100, false},          // the stored value starts at 0; exactly 100 is not enough
+      {101, true},           //
+      {150, false},          //
+      {202, true},           //
+      {150, false},          // backwards by less than 100
+      {50, true},            // backwards by 152: the absolute difference counts
+      {0xFFFFFFF0u, false},  // 66 back across the wrap
+      {0xFFFFFF00u, true},   // 306 back across the wrap
+      {0x10u, true},         // 272 forward across the wrap
+      {0x20u, false},        //
+      {0xFFFFFF00u, true},   //
+      {0xFFFFFFD0u, true},   //
+      {0x30u, false},        // 96 forward across the wrap
+      {0x40u, true},         // 112 forward across the wrap
+  };
+  for (const Step& s : steps) {
+    os.Tick = s.now;
+    EXPECT_EQ(tick(), s.expected) << s.now;
+  }
+}
+
+// ---------------------------------------------------------------- system platform
+
+TEST(SystemPlatformTest, ReadsTheEnvironmentAndTheClock) {
+  SystemPlatform os("/opt/vostrel/Vostrel");
+  EXPECT_FALSE(os.Environment("VOSTREL_SURELY_UNSET_VARIABLE_4711"));
+  const char* path = std::getenv("PATH");
+  if (path != nullptr) EXPECT_EQ(os.Environment("PATH"), std::string(path));
+  LocalDateTime now = os.Now();
+  EXPECT_TRUE(now.Day.ok());
+  EXPECT_GE(now.Day.year(), std::chrono::year{2000});
+  EXPECT_GE(now.Hour, 0);
+  EXPECT_LT(now.Hour, 24);
+  EXPECT_EQ(os.ProgramPath(), fs::path("/opt/vostrel/Vostrel"));
+}
+
+}  // namespace
+}  // namespace vostrel
