@@ -424,7 +424,9 @@ TEST(SystemPlatformTest, ReadsTheEnvironmentAndTheClock) {
   SystemPlatform os("/opt/vostrel/Vostrel");
   EXPECT_FALSE(os.Environment("VOSTREL_SURELY_UNSET_VARIABLE_4711"));
   const char* path = std::getenv("PATH");
-  if (path != nullptr) EXPECT_EQ(os.Environment("PATH"), std::string(path));
+  if (path != nullptr) {
+    EXPECT_EQ(os.Environment("PATH"), std::string(path));
+  }
   LocalDateTime now = os.Now();
   EXPECT_TRUE(now.Day.ok());
   EXPECT_GE(now.Day.year(), std::chrono::year{2000});
