@@ -22,14 +22,6 @@ std::string TrimBlanks(std::string_view text) {
 
 bool IsByteOf(char c, CharSet set) { return IsCharOf(static_cast<unsigned char>(c), set); }
 
-std::filesystem::path PathFromUtf8(const std::string& text) {
-#ifdef _WIN32
-  return std::filesystem::path(std::u8string(text.begin(), text.end()));
-#else
-  return std::filesystem::path(text);
-#endif
-}
-
 // A quote character that does not occur in text, or 0 when all do.
 char FreeQuote(std::string_view text) {
   for (char q : {'"', '\'', '`'}) {
