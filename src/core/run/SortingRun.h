@@ -1,7 +1,16 @@
 #pragma once
 // The sorting run: the key folder, its scan, the reading pass, duplicates,
 // the copying pass and the summary.
+#include <array>
+#include <cstdint>
 #include <filesystem>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "run/KeyPathList.h"
+#include "shared/UserInterface.h"
 
 namespace vostrel {
 
@@ -9,17 +18,85 @@ struct Program;
 
 class SortingRun {
  public:
-  explicit SortingRun(Program& program) : program_(program) {}
+  explicit SortingRun(Program& program);
 
+  // The one way a folder becomes the key folder; does not scan.
   void SetKeyFolder(const std::filesystem::path& folder);
+  // Empties the key list and resets every counter and flag of the run.
+  void ResetRun();
+  // Lists every key file of the key folder, the sub-folder "Ignored" first,
+  // and leaves the window in GuiReady or GuiNoKeys.
   void ScanKeyFolder();
+  // The whole run on the list the last scan left: reading, duplicates,
+  // copying, run files, summary. Ends by closing the window.
   void RunSorting();
+
+  // The passes, public for the command-line tool and the tests.
+  void ReadingPass();
+  void CopyPass();
+  void WriteRunFiles();
+
+  // The text before the last separator of a path; empty when it has none.
+  static std::string ParentFolder(std::string_view path);
+  // The folder of the new paths for a state in the normal naming mode.
+  static std::string_view StateFolder(std::int32_t state);
+
+  // The summary as lines, without the closing question; empty until a run
+  // has shown it.
+  const std::vector<std::string>& SummaryLines() const { return summaryLines_; }
+  // The summary lines joined by lineEnd.
+  std::string SummaryText(std::string_view lineEnd = "\n") const;
 
   std::filesystem::path KeyFolder;
   std::filesystem::path IgnoredFolder;
+  clsTXTList_Keyspaths KeyPaths;
+
+  std::int32_t FilesSeen = 0;
+  std::int32_t KeysFound = 0;
+  std::int32_t UniqueKeys = 0;
+  std::int32_t IgnoredCount = 0;
+  std::int32_t WorkingCount = 0;
+  std::int32_t ElapsingCount = 0;
+  std::int32_t BlacklistedCount = 0;
+  std::int32_t ExpiredCount = 0;
+  std::int32_t UnknownCount = 0;
+  bool KeyFolderUnreadable = false;
+  bool LimitReached = false;
+  // Whether different keys with equal new names were marked with "~".
+  bool DuplicatesMarked = false;
+
+  std::filesystem::path SortedFolderBase;
+  std::filesystem::path SortedFolder;
+
+  // The most key files one scan lists; a field so tests can lower it.
+  std::int32_t KeyLimit = 99999;
 
  private:
+  struct DigestHash {
+    std::size_t operator()(const std::array<std::uint8_t, 16>& d) const noexcept;
+  };
+
+  // relative is the folder's path below the key folder, empty for the key
+  // folder itself.
+  void ScanFolder(const std::filesystem::path& folder, const std::filesystem::path& relative,
+                  bool skipIgnored);
+  bool IsIgnoredName(const std::filesystem::path& name) const;
+  std::string NewPathOfCurrentKey();
+  // False when the pass must end (the user chose Abort).
+  bool CopyKeyFile(const std::filesystem::path& source, const std::filesystem::path& target);
+  MessageAnswer AskAbortRetryIgnore(std::vector<std::string> lines);
+  void WriteAltNameLists();
+  void ShowSummary();
+
   Program& program_;
+  // The digests of the keys read by this run, compared byte for byte.
+  std::unordered_set<std::array<std::uint8_t, 16>, DigestHash> RunDigests;
+  // The Ignored folders of the key folder (any letter case), scanned first
+  // and passed over by the scan of the key folder itself.
+  std::vector<std::filesystem::path> ignoredFolders_;
+  // The folder the last copy went to, known to exist: saves a look-up per key.
+  std::filesystem::path lastTargetFolder_;
+  std::vector<std::string> summaryLines_;
 };
 
 }  // namespace vostrel

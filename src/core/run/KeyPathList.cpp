@@ -1,0 +1,210 @@
+#include "run/KeyPathList.h"
+
+#include <utility>
+
+#include "app/Program.h"
+#include "shared/Text.h"
+
+namespace vostrel {
+
+namespace {
+
+constexpr std::int32_t kInitialCapacity = 120;
+constexpr char kSeparator = static_cast<char>(std::filesystem::path::preferred_separator);
+
+int CompareText(const std::string& x, const std::string& y) {
+  int c = x.compare(y);
+  return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+int DecimalDigits(std::int32_t n) {
+  int digits = 1;
+  while (n >= 10) {
+    n /= 10;
+    ++digits;
+  }
+  return digits;
+}
+
+std::string ZeroPadded(std::int32_t n, int width) {
+  std::string text = std::to_string(n);
+  if (static_cast<int>(text.size()) < width)
+    text.insert(0, static_cast<std::size_t>(width) - text.size(), '0');
+  return text;
+}
+
+}  // namespace
+
+clsTXTList_Keyspaths::clsTXTList_Keyspaths(Program& program) : program_(program) { Clear(); }
+
+void clsTXTList_Keyspaths::Clear() {
+  std::vector<KeyPathItem>().swap(items_);
+  items_.reserve(kInitialCapacity);
+  folded_.clear();
+  capacity_ = kInitialCapacity;
+  sortedCount_ = 0;
+}
+
+void clsTXTList_Keyspaths::AddCurrentPath(std::filesystem::path str) {
+  if (Count() >= capacity_) {
+    // Growing by half keeps adding amortised constant without doubling the
+    // memory of a large list.
+    capacity_ = capacity_ + capacity_ / 2;
+    if (capacity_ <= Count()) capacity_ = Count() + 1;
+    items_.reserve(static_cast<std::size_t>(capacity_));
+  }
+  items_.push_back(KeyPathItem{std::move(str), std::string()});
+}
+
+const std::filesystem::path& clsTXTList_Keyspaths::GetCurrentPath(std::int32_t itemNum) const {
+  static const std::filesystem::path empty;
+  if (itemNum < 1 || itemNum > Count()) return empty;
+  return items_[static_cast<std::size_t>(itemNum - 1)].CurrentPath;
+}
+
+void clsTXTList_Keyspaths::SetNewPath(std::int32_t itemNum, std::string newPath) {
+  if (itemNum < 1 || itemNum > Count()) return;
+  items_[static_cast<std::size_t>(itemNum - 1)].NewPath = std::move(newPath);
+}
+
+void clsTXTList_Keyspaths::Item(std::int32_t itemNum, std::filesystem::path& currentPath,
+                                std::string& newPath) const {
+  if (itemNum < 1 || itemNum > Count()) return;
+  const KeyPathItem& item = items_[static_cast<std::size_t>(itemNum - 1)];
+  currentPath = item.CurrentPath;
+  newPath = item.NewPath;
+}
+
+bool clsTXTList_Keyspaths::ProcessDuplicates() {
+  RemoveEmpty();
+  if (Count() < 2) return false;
+
+  folded_.clear();
+  folded_.reserve(items_.size());
+  for (const KeyPathItem& item : items_) folded_.push_back(UpperCase(item.NewPath));
+
+  // A fixed seed: the same list always takes the same steps.
+  random_.seed(20081105u);
+  sortedCount_ = 0;
+  SortByNewPath(0, Count() - 1);
+
+  bool marked = false;
+  std::int32_t runStart = 0;
+  for (std::int32_t i = 1; i <= Count(); ++i) {
+    bool runEnds =
+        i == Count() || folded_[static_cast<std::size_t>(i)] != folded_[static_cast<std::size_t>(runStart)];
+    if (!runEnds) continue;
+    if (i - runStart >= 2) {
+      MarkGroup(runStart, i - 1);
+      marked = true;
+    }
+    runStart = i;
+  }
+  std::vector<std::string>().swap(folded_);
+  return marked;
+}
+
+void clsTXTList_Keyspaths::RemoveEmpty() {
+  // Two indices walk towards each other and swap empty items to the back;
+  // the order does not matter because the list is sorted next.
+  std::size_t front = 0;
+  std::size_t back = items_.size();
+  while (true) {
+    while (front < back && !items_[front].NewPath.empty()) ++front;
+    while (back > front && items_[back - 1].NewPath.empty()) --back;
+    if (front >= back) break;
+    std::swap(items_[front], items_[back - 1]);
+  }
+  items_.resize(front);
+  items_.shrink_to_fit();
+  capacity_ = Count();
+}
+
+int clsTXTList_Keyspaths::Compare(std::size_t i, std::size_t j) const {
+  if (int c = CompareText(folded_[i], folded_[j])) return c;
+  if (int c = CompareText(items_[i].NewPath, items_[j].NewPath)) return c;
+  int c = items_[i].CurrentPath.native().compare(items_[j].CurrentPath.native());
+  return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+void clsTXTList_Keyspaths::SwapItems(std::size_t i, std::size_t j) {
+  if (i == j) return;
+  std::swap(items_[i], items_[j]);
+  std::swap(folded_[i], folded_[j]);
+}
+
+void clsTXTList_Keyspaths::SortByNewPath(std::int32_t a, std::int32_t b) {
+  // Recurse into the smaller part and loop on the larger, so the stack stays
+  // shallow whatever the pivots turn out to be.
+  while (b - a >= 1) {
+    if (b - a < 10) {
+      SelectionSortRange(a, b);
+      return;
+    }
+    std::uniform_int_distribution<std::int32_t> pick(a, b);
+    SwapItems(static_cast<std::size_t>(a), static_cast<std::size_t>(pick(random_)));
+
+    // Three-way partition around the pivot now at a: items equal to it end
+    // between lt and gt, so many equal items cannot make the sort quadratic.
+    std::int32_t lt = a;
+    std::int32_t gt = b;
+    std::int32_t i = a + 1;
+    while (i <= gt) {
+      int c = Compare(static_cast<std::size_t>(i), static_cast<std::size_t>(lt));
+      if (c < 0) {
+        SwapItems(static_cast<std::size_t>(i), static_cast<std::size_t>(lt));
+        ++lt;
+        ++i;
+      } else if (c > 0) {
+        SwapItems(static_cast<std::size_t>(i), static_cast<std::size_t>(gt));
+        --gt;
+      } else {
+        ++i;
+      }
+    }
+    if (lt - 1 - a < b - (gt + 1)) {
+      if (lt - 1 - a >= 1) SortByNewPath(a, lt - 1);
+      a = gt + 1;
+    } else {
+      if (b - (gt + 1) >= 1) SortByNewPath(gt + 1, b);
+      b = lt - 1;
+    }
+  }
+}
+
+void clsTXTList_Keyspaths::SelectionSortRange(std::int32_t a, std::int32_t b) {
+  for (std::int32_t i = a; i < b; ++i) {
+    std::int32_t smallest = i;
+    for (std::int32_t j = i + 1; j <= b; ++j) {
+      if (Compare(static_cast<std::size_t>(j), static_cast<std::size_t>(smallest)) < 0) smallest = j;
+    }
+    SwapItems(static_cast<std::size_t>(i), static_cast<std::size_t>(smallest));
+  }
+  sortedCount_ += b - a + 1;
+  if (program_.ProgressTick()) program_.RefreshProgress(sortedCount_);
+}
+
+void clsTXTList_Keyspaths::MarkGroup(std::int32_t a, std::int32_t b) {
+  const std::int32_t n = b - a + 1;
+  const int width = DecimalDigits(n);
+  for (std::int32_t k = 1; k <= n; ++k) {
+    std::string& path = items_[static_cast<std::size_t>(a + k - 1)].NewPath;
+    // Members of a group may differ in letter case, so each keeps its own
+    // spelling and only gains the mark and its number.
+    std::size_t nameStart = path.rfind(kSeparator);
+    nameStart = nameStart == std::string::npos ? 0 : nameStart + 1;
+    std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || dot < nameStart) dot = path.size();
+    std::string marked;
+    marked.reserve(path.size() + 2 + static_cast<std::size_t>(width));
+    marked.append(path, 0, nameStart);
+    marked += '~';
+    marked.append(path, nameStart, dot - nameStart);
+    marked += '.';
+    marked += ZeroPadded(k, width);
+    marked.append(path, dot, std::string::npos);
+    path = std::move(marked);
+  }
+}
+
+}  // namespace vostrel

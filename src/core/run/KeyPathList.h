@@ -1,0 +1,70 @@
+#pragma once
+// The key files one scan found, each with the path its copy gets in the
+// sorted folder. Item numbers are 1-based, as everywhere in the run.
+#include <cstdint>
+#include <filesystem>
+#include <random>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace vostrel {
+
+struct Program;
+
+struct KeyPathItem {
+  // Relative to the key folder, without a leading separator.
+  std::filesystem::path CurrentPath;
+  // UTF-8, relative to the sorted folder, with the platform's separators;
+  // empty when the file is not copied.
+  std::string NewPath;
+};
+
+class clsTXTList_Keyspaths {
+ public:
+  explicit clsTXTList_Keyspaths(Program& program);
+
+  std::int32_t Count() const { return static_cast<std::int32_t>(items_.size()); }
+  std::int32_t Capacity() const { return capacity_; }
+  // Items placed by the selection step of the current sort: the progress
+  // value while duplicates are processed.
+  std::int32_t SortedCount() const { return sortedCount_; }
+
+  void Clear();
+  void AddCurrentPath(std::filesystem::path str);
+  // An empty path when itemNum is out of range.
+  const std::filesystem::path& GetCurrentPath(std::int32_t itemNum) const;
+  void SetNewPath(std::int32_t itemNum, std::string newPath);
+  // Leaves both arguments as they were when itemNum is out of range.
+  void Item(std::int32_t itemNum, std::filesystem::path& currentPath, std::string& newPath) const;
+  // All items in list order, without copying them.
+  std::span<const KeyPathItem> Items() const { return items_; }
+
+  // Drops the items without a new path, sorts the rest by new path and
+  // renames the members of every group of equal new paths with "~" and a
+  // number. New paths that differ only in letter case form one group, so
+  // that no copy can replace another on a file system that ignores case.
+  // Answers whether a group was marked.
+  bool ProcessDuplicates();
+
+ private:
+  void RemoveEmpty();
+  void SortByNewPath(std::int32_t a, std::int32_t b);
+  void SelectionSortRange(std::int32_t a, std::int32_t b);
+  void MarkGroup(std::int32_t a, std::int32_t b);
+
+  // Ordering of two items (0-based): by the case-blind new path, then the
+  // exact new path, then the source path, so the result never depends on
+  // the pivots chosen and a run is reproducible.
+  int Compare(std::size_t i, std::size_t j) const;
+  void SwapItems(std::size_t i, std::size_t j);
+
+  Program& program_;
+  std::vector<KeyPathItem> items_;
+  std::vector<std::string> folded_;  // upper-cased new paths, only while sorting
+  std::int32_t capacity_ = 0;
+  std::int32_t sortedCount_ = 0;
+  std::minstd_rand random_;
+};
+
+}  // namespace vostrel

@@ -1,0 +1,503 @@
+#include "run/SortingRun.h"
+
+#include <algorithm>
+#include <cstring>
+#include <system_error>
+
+#include "app/Program.h"
+#include "shared/Dates.h"
+#include "shared/FileIo.h"
+#include "shared/Resources.h"
+#include "shared/Text.h"
+
+namespace vostrel {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kSeparator = static_cast<char>(fs::path::preferred_separator);
+constexpr std::string_view kSortedFolderName = "!Отсортировано";
+constexpr std::string_view kUnknownFolder = "Неизвестные";
+constexpr std::string_view kProgramTitle = "Vostrel v0.34";
+
+fs::path Utf8Path(std::string_view text) { return fs::path(std::u8string(text.begin(), text.end())); }
+
+// Letter case ignored for the Latin letters only: that is all the names
+// compared here ("….key", "Ignored") contain, and it works on names that are
+// not valid UTF-8.
+template <typename Char>
+bool EqualsAsciiNoCase(std::basic_string_view<Char> text, std::string_view latin) {
+  if (text.size() != latin.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    Char c = text[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<Char>(c - 'A' + 'a');
+    if (c != static_cast<Char>(latin[i])) return false;
+  }
+  return true;
+}
+
+bool IsKeyFileName(const fs::path& name) {
+  std::basic_string_view<fs::path::value_type> text = name.native();
+  return text.size() >= 4 && EqualsAsciiNoCase(text.substr(text.size() - 4), ".key");
+}
+
+std::string ZeroPadded(std::int32_t n, std::size_t width) {
+  std::string text = std::to_string(n);
+  if (text.size() < width) text.insert(0, width - text.size(), '0');
+  return text;
+}
+
+// A folder's entries, each kind sorted by name so that every run over the
+// same tree lists the same order.
+struct FolderListing {
+  struct File {
+    fs::path Name;
+    bool Readable;  // a regular file, or a link to one
+  };
+  std::vector<File> Files;
+  std::vector<fs::path> Folders;
+};
+
+bool ListFolder(const fs::path& folder, FolderListing& listing) {
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec);
+  if (ec) return false;
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    std::error_code entryError;
+    const fs::directory_entry& entry = *it;
+    fs::file_status status = entry.symlink_status(entryError);
+    if (entryError) continue;
+    fs::path name = entry.path().filename();
+    if (fs::is_directory(status)) {
+      listing.Folders.push_back(std::move(name));
+    } else if (fs::is_symlink(status)) {
+      // A link to a folder is never followed (no loops, no scanning outside
+      // the key folder); a link to a file is taken like the file.
+      fs::file_status target = entry.status(entryError);
+      if (!entryError && fs::is_directory(target)) continue;
+      listing.Files.push_back({std::move(name), !entryError && fs::is_regular_file(target)});
+    } else {
+      listing.Files.push_back({std::move(name), fs::is_regular_file(status)});
+    }
+  }
+  // An error part way through leaves the entries read so far.
+  std::sort(listing.Files.begin(), listing.Files.end(),
+            [](const FolderListing::File& x, const FolderListing::File& y) {
+              return x.Name.native() < y.Name.native();
+            });
+  std::sort(listing.Folders.begin(), listing.Folders.end(),
+            [](const fs::path& x, const fs::path& y) { return x.native() < y.native(); });
+  return true;
+}
+
+bool ExistsAtAll(const fs::path& path) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(path, ec));
+}
+
+}  // namespace
+
+SortingRun::SortingRun(Program& program) : KeyPaths(program), program_(program) {}
+
+std::size_t SortingRun::DigestHash::operator()(const std::array<std::uint8_t, 16>& d) const noexcept {
+  // MD5 bytes are evenly spread already: eight of them make a good hash.
+  std::uint64_t h;
+  std::memcpy(&h, d.data(), sizeof h);
+  return static_cast<std::size_t>(h);
+}
+
+void SortingRun::SetKeyFolder(const fs::path& folder) {
+  KeyFolder = folder;
+  IgnoredFolder = folder.empty() ? fs::path() : folder / "Ignored";
+  ignoredFolders_.clear();
+}
+
+void SortingRun::ResetRun() {
+  KeyPaths.Clear();
+  SortedFolderBase.clear();
+  SortedFolder.clear();
+  program_.StopRequested = false;
+  KeyFolderUnreadable = false;
+  LimitReached = false;
+  DuplicatesMarked = false;
+  FilesSeen = 0;
+  KeysFound = 0;
+  UniqueKeys = 0;
+  IgnoredCount = 0;
+  WorkingCount = 0;
+  ElapsingCount = 0;
+  BlacklistedCount = 0;
+  ExpiredCount = 0;
+  UnknownCount = 0;
+  summaryLines_.clear();
+}
+
+bool SortingRun::IsIgnoredName(const fs::path& name) const {
+  return EqualsAsciiNoCase(std::basic_string_view<fs::path::value_type>(name.native()), "ignored");
+}
+
+void SortingRun::ScanKeyFolder() {
+  if (KeyFolder.empty()) {
+    program_.SetGuiState(GuiState::GuiNoKeys);
+    return;
+  }
+  program_.SetGuiState(GuiState::GuiSearching);
+  ResetRun();
+
+  // "Ignored" is found in any letter case, as a Windows file system would;
+  // where a file system holds several spellings, all of them count.
+  ignoredFolders_.clear();
+  FolderListing top;
+  if (ListFolder(KeyFolder, top)) {
+    for (const fs::path& name : top.Folders) {
+      if (IsIgnoredName(name)) ignoredFolders_.push_back(name);
+    }
+  }
+  IgnoredFolder = KeyFolder / (ignoredFolders_.empty() ? fs::path("Ignored") : ignoredFolders_.front());
+
+  if (!ignoredFolders_.empty()) {
+    if (program_.Settings.UseFilter == 0) {
+      // Prepared for the user, who still has to turn the filter on.
+      program_.Settings.Filter = program_.EmptyFilter;
+      program_.Settings.Filter.InDirIgnored = -1;
+      program_.Ui.SettingsToGUI();
+    }
+    for (const fs::path& name : ignoredFolders_) ScanFolder(KeyFolder / name, name, false);
+  }
+  ScanFolder(KeyFolder, fs::path(), true);
+
+  if (program_.StopRequested) KeysFound = 0;
+  GuiState next = GuiState::GuiReady;
+  if (KeysFound <= 0) {
+    if (!program_.StopRequested && !KeyFolderUnreadable) {
+      program_.RefreshProgress(0);
+      const StartupValues& start = program_.Startup;
+      bool automatic = !start.StartFolderGiven &&
+                       UpperCase(PathText(KeyFolder)) == UpperCase(PathText(start.StartKeyFolder));
+      if (!automatic || FilesSeen >= 100) {
+        std::string first = automatic ? "В папке быстрого поиска" : "В выбранной папке";
+        std::string last =
+            automatic ? "Выберите папку с ключами вручную." : "Убедитесь что выбрана нужная папка.";
+        program_.Show(MessageIcon::Information, MessageButtons::Ok, 1,
+                      {first, PathText(KeyFolder), "ключи не найдены.", "", last});
+      }
+    }
+    ResetRun();
+    next = GuiState::GuiNoKeys;
+  }
+  program_.SetGuiState(next);
+}
+
+void SortingRun::ScanFolder(const fs::path& folder, const fs::path& relative, bool skipIgnored) {
+  if (LimitReached || program_.StopRequested) return;
+
+  FolderListing listing;
+  if (!ListFolder(folder, listing)) {
+    if (relative.empty()) KeyFolderUnreadable = true;
+    program_.Show(MessageIcon::Warning, MessageButtons::Ok, 1,
+                  {"Не могу прочитать содержимое папки", PathText(folder)});
+    return;
+  }
+
+  for (const FolderListing::File& file : listing.Files) {
+    ++FilesSeen;
+    if (file.Readable && IsKeyFileName(file.Name)) {
+      if (KeysFound >= KeyLimit) {
+        LimitReached = true;
+        program_.RefreshProgress(0);
+        program_.Show(MessageIcon::Warning, MessageButtons::Ok, 1,
+                      {"Достигнут предел в " + std::to_string(KeyLimit) + " ключей.",
+                       "Для обработки всех имеющихся ключей", "разбейте их на несколько групп."});
+        return;
+      }
+      ++KeysFound;
+      KeyPaths.AddCurrentPath(relative.empty() ? file.Name : relative / file.Name);
+    }
+    if (program_.ProgressTick()) {
+      program_.RefreshProgress(0);
+      if (program_.StopRequested) return;
+    }
+  }
+
+  for (const fs::path& name : listing.Folders) {
+    if (program_.ProgressTick()) {
+      program_.RefreshProgress(0);
+      if (program_.StopRequested) return;
+    }
+    if (skipIgnored && relative.empty() &&
+        std::find(ignoredFolders_.begin(), ignoredFolders_.end(), name) != ignoredFolders_.end()) {
+      continue;
+    }
+    ScanFolder(folder / name, relative.empty() ? name : relative / name, skipIgnored);
+    if (LimitReached || program_.StopRequested) return;
+  }
+}
+
+void SortingRun::RunSorting() {
+  if (KeysFound < 1) return;
+  summaryLines_.clear();
+  DuplicatesMarked = false;
+
+  program_.SetGuiState(GuiState::GuiReading);
+  ReadingPass();
+  if (!program_.StopRequested) {
+    program_.SetGuiState(GuiState::GuiDuplicates);
+    DuplicatesMarked = KeyPaths.ProcessDuplicates();
+    // A window closed while the list was sorted starts no further pass.
+    if (KeyPaths.Count() >= 1 && !program_.StopRequested) {
+      program_.SetGuiState(GuiState::GuiCopying);
+      CopyPass();
+      if (!program_.StopRequested) WriteRunFiles();
+    }
+    program_.SetGuiState(GuiState::GuiFinished);
+  }
+  if (program_.StopRequested) return;
+  ShowSummary();
+}
+
+void SortingRun::ReadingPass() {
+  const std::int32_t n = KeyPaths.Count();
+  // The digests of exactly this run.
+  RunDigests.clear();
+  RunDigests.reserve(static_cast<std::size_t>(n));
+  for (std::int32_t itemNum = 1; itemNum <= n; ++itemNum) {
+    std::string newPath;
+    program_.Keys.ReadKey(KeyFolder / KeyPaths.GetCurrentPath(itemNum));
+    const KeyRecord& key = program_.Keys.Record();
+    bool kept = key.Digest.size() == 16;
+    if (kept) {
+      std::array<std::uint8_t, 16> digest;
+      std::copy(key.Digest.begin(), key.Digest.end(), digest.begin());
+      if (RunDigests.insert(digest).second) {
+        ++UniqueKeys;
+      } else {
+        kept = false;
+      }
+    }
+    if (kept && key.Ignored) {
+      kept = false;
+      ++IgnoredCount;
+    }
+    if (kept) newPath = NewPathOfCurrentKey();
+    KeyPaths.SetNewPath(itemNum, std::move(newPath));
+    if (program_.ProgressTick()) {
+      program_.RefreshProgress(itemNum);
+      if (program_.StopRequested) return;
+    }
+  }
+}
+
+std::string_view SortingRun::StateFolder(std::int32_t state) {
+  // Two names mix Latin and Cyrillic letters on purpose: "P" of the first
+  // and "a" of the second are Latin, which decides their order in listings.
+  switch (state) {
+    case static_cast<std::int32_t>(KeyState::Working): return "Pабочие";
+    case static_cast<std::int32_t>(KeyState::Elapsing): return "Зaканчивающиеся";
+    case static_cast<std::int32_t>(KeyState::Blacklisted): return "Заблокированные";
+    case static_cast<std::int32_t>(KeyState::Expired): return "Истекшие";
+    case static_cast<std::int32_t>(KeyState::UnknownFormat): return kUnknownFolder;
+    default: return {};
+  }
+}
+
+std::string SortingRun::NewPathOfCurrentKey() {
+  const KeyRecord& key = program_.Keys.Record();
+  const bool altNames = program_.Settings.UseAltNames != 0;
+  std::string path;
+  switch (key.State) {
+    case KeyState::Working:
+    case KeyState::Elapsing:
+    case KeyState::Blacklisted:
+    case KeyState::Expired:
+      if (altNames) {
+        ++WorkingCount;
+        path = key.ProductId;
+        if (!key.ShortName.empty()) {
+          path += " - ";
+          path += key.ShortName;
+          if (key.IdentifiedByName) path += " $$$";
+        }
+        path += kSeparator;
+        path += key.NewFileName;
+        return path;
+      }
+      if (key.State == KeyState::Working) ++WorkingCount;
+      if (key.State == KeyState::Elapsing) ++ElapsingCount;
+      if (key.State == KeyState::Blacklisted) ++BlacklistedCount;
+      if (key.State == KeyState::Expired) ++ExpiredCount;
+      path = StateFolder(static_cast<std::int32_t>(key.State));
+      path += kSeparator;
+      path += key.SubFolder;
+      path += key.NewFileName;
+      return path;
+    case KeyState::UnknownFormat:
+      ++UnknownCount;
+      path = kUnknownFolder;
+      path += kSeparator;
+      path += ZeroPadded(UnknownCount, 3);
+      path += ".key";
+      return path;
+    default: return path;
+  }
+}
+
+std::string SortingRun::ParentFolder(std::string_view path) {
+  std::size_t last = path.rfind(kSeparator);
+  return last == std::string_view::npos ? std::string() : std::string(path.substr(0, last));
+}
+
+void SortingRun::CopyPass() {
+  std::string base(kSortedFolderName);
+  Date listDate = program_.BlackLists.BlackListDate();
+  if (listDate != UnknownDate) {
+    base += ' ';
+    base += FormatIsoDate(listDate, "");
+  }
+  SortedFolderBase = KeyFolder / Utf8Path(base);
+  SortedFolder = SortedFolderBase;
+  for (std::int32_t n = 2; ExistsAtAll(SortedFolder); ++n) {
+    SortedFolder = KeyFolder / Utf8Path(base + " (" + std::to_string(n) + "й раз)");
+  }
+
+  lastTargetFolder_.clear();
+  std::int32_t copied = 0;
+  for (const KeyPathItem& item : KeyPaths.Items()) {
+    if (!item.NewPath.empty()) {
+      ++copied;
+      if (!CopyKeyFile(KeyFolder / item.CurrentPath, SortedFolder / Utf8Path(item.NewPath))) return;
+    }
+    if (program_.ProgressTick()) {
+      program_.RefreshProgress(copied);
+      if (program_.StopRequested) return;
+    }
+  }
+}
+
+bool SortingRun::CopyKeyFile(const fs::path& source, const fs::path& target) {
+  const fs::path folder = target.parent_path();
+  bool firstTry = true;
+  while (true) {
+    // Consecutive keys mostly share their folder (the list is sorted), so a
+    // folder made or found for the last key is not looked up again; a retry
+    // always looks.
+    if (!(firstTry && folder == lastTargetFolder_)) {
+      std::error_code ec;
+      if (!fs::is_directory(folder, ec)) {
+        fs::create_directories(folder, ec);
+        if (!fs::is_directory(folder, ec)) {
+          MessageAnswer answer = AskAbortRetryIgnore({"Не могу создать папку", PathText(folder)});
+          if (answer == MessageAnswer::Abort) return false;
+          if (answer == MessageAnswer::Retry) {
+            firstTry = false;
+            continue;
+          }
+        }
+      }
+    }
+    // Written under a temporary name and renamed, so a failure never leaves
+    // a partial key behind.
+    if (!CopyFileReplacing(source, target)) {
+      MessageAnswer answer =
+          AskAbortRetryIgnore({"Не могу скопировать файл", PathText(source), "в файл", PathText(target)});
+      if (answer == MessageAnswer::Abort) return false;
+      if (answer == MessageAnswer::Retry) {
+        firstTry = false;
+        continue;
+      }
+      return true;
+    }
+    lastTargetFolder_ = folder;
+    // No attribute of the source is carried over; the owner must be able to
+    // read and change the copy whatever the umask says.
+    std::error_code ec;
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);
+    return true;
+  }
+}
+
+MessageAnswer SortingRun::AskAbortRetryIgnore(std::vector<std::string> lines) {
+  MessageAnswer answer =
+      program_.Show(MessageIcon::Warning, MessageButtons::AbortRetryIgnore, 2, std::move(lines));
+  if (answer == MessageAnswer::Abort) {
+    program_.Ui.ForceUnload();
+    program_.StopRequested = true;
+  }
+  return answer;
+}
+
+void SortingRun::WriteRunFiles() {
+  std::error_code ec;
+  if (SortedFolder.empty() || !fs::is_directory(SortedFolder, ec)) return;
+  const AppSettings& settings = program_.Settings;
+  if (settings.UseAltNames != 0) {
+    WriteAltNameLists();
+    return;
+  }
+  if (settings.SimpleNames != 0) return;
+
+  std::string block;
+  block += CRLF;
+  block += std::string(80, '-');
+  block += CRLF;
+  block += "Создано программой:\t";
+  block += kProgramTitle;
+  block += CRLF;
+  block += "Дата черного списка:\t";
+  block += FormatRussianDate(program_.BlackLists.BlackListDate(), "<неизвестно>");
+  block += CRLF;
+  block += "Дата обработки:\t\t";
+  block += FormatRussianDate(program_.Os.Now(), true, "<неизвестно>");
+  block += CRLF;
+
+  std::span<const unsigned char> readme = Resource("README");
+  std::string data(readme.begin(), readme.end());
+  data += Utf8ToCp1251(block);
+  WriteFileReplacing(SortedFolder / "ReadMe.txt", std::string_view(data));
+}
+
+void SortingRun::WriteAltNameLists() {}
+
+void SortingRun::ShowSummary() {
+  std::vector<std::string> lines = {"Обработка завершена.", "",
+                                    "Просмотрено файлов:\t" + std::to_string(KeysFound),
+                                    "Уникальных ключей:\t" + std::to_string(UniqueKeys)};
+  if (DuplicatesMarked) {
+    program_.RefreshProgress(0);
+    program_.Show(MessageIcon::Information, MessageButtons::Ok, 1,
+                  {"Обнаружены различные ключи с совпадающими именами.",
+                   "Они помечены символом ~ в начале имени файла."});
+  }
+  if (IgnoredCount == UniqueKeys && IgnoredCount > 0) {
+    lines.push_back("Проигнорировано:\t\t" + std::to_string(IgnoredCount));
+  }
+  if (KeyPaths.Count() == 0) {
+    lines.push_back("");
+    lines.push_back("Никаких изменений в файловую систему не внесено.");
+    summaryLines_ = lines;
+    program_.Show(MessageIcon::Warning, MessageButtons::Ok, 1, std::move(lines));
+  } else {
+    lines.push_back("");
+    lines.push_back("в том числе");
+    std::string working = "Рабочих:\t\t\t" + std::to_string(WorkingCount + ElapsingCount);
+    if (ElapsingCount > 0) {
+      working += " (" + std::to_string(WorkingCount) + "/" + std::to_string(ElapsingCount) + ")";
+    }
+    lines.push_back(working);
+    if (BlacklistedCount > 0) lines.push_back("Заблокированных:\t" + std::to_string(BlacklistedCount));
+    if (ExpiredCount > 0) lines.push_back("Истекших:\t\t" + std::to_string(ExpiredCount));
+    if (UnknownCount > 0) lines.push_back("Неизвестных:\t\t" + std::to_string(UnknownCount));
+    if (IgnoredCount > 0) lines.push_back("Проигнорированных:\t" + std::to_string(IgnoredCount));
+    summaryLines_ = lines;
+    lines.push_back("");
+    lines.push_back("Открыть папку с ключами в окне проводника?");
+    MessageAnswer answer =
+        program_.Show(MessageIcon::Information, MessageButtons::YesNo, 1, std::move(lines));
+    if (answer == MessageAnswer::Yes) program_.Os.ShellOpen(PathText(SortedFolder));
+  }
+  program_.Ui.ForceUnload();
+}
+
+std::string SortingRun::SummaryText(std::string_view lineEnd) const { return Join(summaryLines_, lineEnd); }
+
+}  // namespace vostrel
