@@ -241,15 +241,24 @@ TEST_F(BlackListTest, BuiltInListFillsTheTable) {
 
 // The word before the serial values counts them; it is no serial value.
 TEST_F(BlackListTest, TheCountWordIsNeitherSortedNorLookedUp) {
-  for (std::uint32_t count : {0x7FFFFFF0u, 50u, 0u}) {
+  struct Case {
+    std::uint32_t count;
+    std::vector<std::int32_t> serials;
+  };
+  const Case cases[] = {
+      {5, {17, 400}},             // below every serial: the whole table looks sorted
+      {0, {17, 400}},             // an empty-looking count
+      {0x7FFFFFF0u, {-300, 17}},  // above every serial: the whole table looks unsorted
+      {50, {-300, 17, 400}},      // among the serials
+  };
+  for (const Case& c : cases) {
     std::vector<std::uint8_t> image =
-        BlackListBuilder().Serials({-300, 17, 400}).Count(count).PadTo(1024).Build();
+        BlackListBuilder().Serials(c.serials).Count(c.count).PadTo(1024).Build();
     Lists().SetBuiltInImage(image);
-    ASSERT_TRUE(Lists().LoadBlackLists()) << count;
-    EXPECT_EQ(Table().Entries[0], static_cast<std::int32_t>(count));
-    EXPECT_FALSE(Lists().IsBlackListed(static_cast<std::int32_t>(count))) << count;
-    EXPECT_TRUE(Lists().IsBlackListed(-300));
-    EXPECT_TRUE(Lists().IsBlackListed(400));
+    ASSERT_TRUE(Lists().LoadBlackLists()) << c.count;
+    EXPECT_EQ(Table().Entries[0], static_cast<std::int32_t>(c.count));
+    EXPECT_FALSE(Lists().IsBlackListed(static_cast<std::int32_t>(c.count))) << c.count;
+    for (std::int32_t serial : c.serials) EXPECT_TRUE(Lists().IsBlackListed(serial)) << c.count;
   }
   EXPECT_TRUE(t.Ui.Messages.empty());
 }

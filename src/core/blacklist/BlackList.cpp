@@ -32,10 +32,6 @@ std::string Summary(Date date, std::size_t length) {
   return FormatIsoDate(date, Unknown) + "/" + std::to_string(length);
 }
 
-// Registry texts are UTF-8; the path must not go through the narrow
-// locale on systems where that is not UTF-8.
-fs::path PathFromUtf8(const std::string& text) { return fs::path(std::u8string(text.begin(), text.end())); }
-
 char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
 // Replaces every occurrence of an ASCII word, letter case ignored; the
@@ -174,7 +170,7 @@ void BlackList::LoadBlackListFile(const fs::path& path, BlackListSource source) 
       stored = previous;
       return;
     }
-    SortTable(BlackListEntries(std::span<std::int32_t>(candidate)));
+    SortTable(BlackListEntries(candidate));
     if (CheckSortOrder(BlackListEntries(candidate)) == SortOrder::NotAscending) {
       program_.Show(MessageIcon::Error, MessageButtons::Ok, 1, {"Не удалось отсортировать файл.", pathText});
       stored = previous;

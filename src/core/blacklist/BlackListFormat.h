@@ -47,6 +47,12 @@ std::vector<std::int32_t> ExtractBlackListTable(std::span<const std::uint8_t> by
 // decides whether a list is in order or whether a key is blocked.
 std::span<const std::int32_t> BlackListEntries(std::span<const std::int32_t> table);
 std::span<std::int32_t> BlackListEntries(std::span<std::int32_t> table);
+inline std::span<const std::int32_t> BlackListEntries(const std::vector<std::int32_t>& table) {
+  return BlackListEntries(std::span<const std::int32_t>(table));
+}
+inline std::span<std::int32_t> BlackListEntries(std::vector<std::int32_t>& table) {
+  return BlackListEntries(std::span<std::int32_t>(table));
+}
 
 enum class SortOrder : int {
   Ascending = 0,           // strictly ascending
