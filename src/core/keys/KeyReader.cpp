@@ -1,0 +1,240 @@
+#include "keys/KeyReader.h"
+
+#include <cmath>
+
+#include "app/Program.h"
+#include "keys/KeyParser.h"
+#include "shared/FileIo.h"
+#include "shared/Text.h"
+
+namespace vostrel {
+
+namespace {
+
+bool On(std::int16_t flag) { return flag != 0; }
+
+bool IsSpecialType(LicenceType type) {
+  return type == LicenceType::Beta || type == LicenceType::Trial || type == LicenceType::Nfr ||
+         type == LicenceType::Oem;
+}
+
+// Lower case throughout, except that a first letter outside ASCII (the
+// Cyrillic first letter of "ВETA" or "ТRIAL") stays a capital.
+std::string LowerKeepingCyrillicCapital(const std::string& text) {
+  std::string lower = LowerCase(text);
+  if (lower.empty() || static_cast<unsigned char>(lower[0]) < 0x80) return lower;
+  std::u32string wide = ToU32(lower);
+  if (wide.empty()) return lower;
+  wide[0] = UpperChar(wide[0]);
+  return FromU32(wide);
+}
+
+// Commercial keys show how long they are valid only when the period is
+// clearly shorter than the span between their dates.
+bool ShowsValidity(const KeyRecord& r) {
+  if (r.LicenceType != LicenceType::Commercial) return true;
+  const int days = r.ValidityDays;
+  int slack;
+  if (days <= 100) {
+    slack = 35;
+  } else if (days <= 183) {
+    slack = 65;
+  } else {
+    slack = static_cast<int>(std::lround(days / 3.0));
+  }
+  return days + slack < DaysBetween(r.CreatedOn, r.ExpiresOn);
+}
+
+}  // namespace
+
+std::string_view StateText(KeyState state) {
+  switch (state) {
+    case KeyState::NotAKey: return "файл не является ключом";
+    case KeyState::Working: return "ключ рабочий";
+    case KeyState::Elapsing: return "ключ рабочий, но заканчивается";
+    case KeyState::Blacklisted: return "ключ заблокирован";
+    case KeyState::Expired: return "срок действия ключа истек";
+    case KeyState::UnknownFormat: return "неизвестный (устаревший?) формат ключа";
+  }
+  return {};
+}
+
+MessageIcon KeyInfoIcon(KeyState state) {
+  switch (state) {
+    case KeyState::NotAKey: return MessageIcon::Error;
+    case KeyState::Working:
+    case KeyState::Elapsing: return MessageIcon::Information;
+    default: return MessageIcon::Warning;
+  }
+}
+
+void KeyReader::InitKeyReader() {
+  productRows_.Clear();
+  productRows_.OriginalCase = true;
+  ResetKeyRecord(record_);
+}
+
+void KeyReader::ReadKey(const std::filesystem::path& path) {
+  // Keep the byte buffer of the previous key so that reading many keys does
+  // not allocate it again each time.
+  ResetKeyRecord(record_);
+  record_.Path = path;
+  record_.Data.swap(spare_);
+
+  const AppSettings& settings = program_.Settings;
+  record_.ParseOk = LoadKeyFile(record_);
+  if (record_.ParseOk) {
+    const bool signatures = CheckSignatures(record_);
+    const bool header = ParseKeyHeader(record_);
+    const bool licence = ParseLicenceFields(record_, On(settings.FixDate));
+    const bool product = ParseProduct(record_);
+    record_.ParseOk = signatures && header && licence && product;
+
+    ProductIdentity identity =
+        program_.Products.IdentifyProduct(record_.ProductMajor, record_.ProductMinor, record_.ProductName);
+    record_.ShortName = On(settings.LowCase) ? LowerCase(identity.ShortName) : std::move(identity.ShortName);
+    record_.IsHomeProduct = identity.IsHomeProduct;
+    record_.IdentifiedByName = identity.IdentifiedByName;
+  }
+
+  // Release the bytes; the buffer itself waits for the next key.
+  spare_.swap(record_.Data);
+  spare_.clear();
+  record_.Data.clear();
+
+  if (On(settings.UseAltNames) && !record_.ProductName.empty() && !record_.ProductId.empty()) {
+    const ProductNames& products = program_.Products;
+    std::string row = record_.ProductId;
+    row += ';';
+    if (products.IdPrefersName()) row += '~';
+    row += products.ShortNameById();
+    row += ';';
+    row += products.ShortNameByName();
+    row += ';';
+    row += record_.ProductName;
+    row += ';';
+    row += record_.ParseOk ? '+' : '-';
+    if (!productRows_.Exists(row)) productRows_.Add(row);
+  }
+
+  EvaluateState();
+  BuildNewName();
+  record_.Ignored = ApplyFilter(settings, program_.Patterns, record_, program_.Run.IgnoredFolder);
+  BuildKeyReport(true);
+}
+
+void KeyReader::EvaluateState() {
+  const AppSettings& settings = program_.Settings;
+  KeyRecord& r = record_;
+  if (!r.ParseOk) {
+    r.State = r.IsKeyFile ? KeyState::UnknownFormat : KeyState::NotAKey;
+  } else if (program_.BlackLists.IsBlackListed(r.SerialNumber)) {
+    r.State = KeyState::Blacklisted;
+  } else {
+    const std::chrono::sys_days today{program_.Os.Today()};
+    const std::chrono::sys_days expiry{r.EffectiveExpiry};
+    if (expiry < today) {
+      r.State = KeyState::Expired;
+    } else if (today + std::chrono::days{settings.ElapsingRange} > expiry) {
+      r.State = On(settings.SelectElapsing) ? KeyState::Elapsing : KeyState::Working;
+    } else {
+      r.State = KeyState::Working;
+    }
+  }
+
+  r.SubFolder.clear();
+  if (r.ShortName.empty() || !On(settings.ExtraSorting) || On(settings.UseAltNames)) return;
+  if (r.LicenceType == LicenceType::Commercial) {
+    r.SubFolder = program_.Products.FindOftenName(r.ShortName);
+  } else if (IsSpecialType(r.LicenceType)) {
+    if (!program_.Products.FindOftenName(r.ShortName).empty()) r.SubFolder = LicenceTypeWord(r.LicenceType);
+  }
+  if (!r.SubFolder.empty()) r.SubFolder += static_cast<char>(std::filesystem::path::preferred_separator);
+}
+
+void KeyReader::BuildNewName() {
+  const AppSettings& settings = program_.Settings;
+  KeyRecord& r = record_;
+  r.NewFileName.clear();
+  if (r.ParseOk) {
+    if (On(settings.SimpleNames)) {
+      r.NewFileName = r.SerialHex + ".key";
+    } else if (On(settings.UseAltNames)) {
+      r.NewFileName = r.ProductId + "_" + r.SerialHex + ".key";
+    } else {
+      std::string& name = r.NewFileName;
+      if (r.LicenceType != LicenceType::Commercial) name += r.ZeroSection;
+      name += r.ShortName.empty() ? r.ProductId : r.ShortName;
+      if (r.NfrBasis) name += '!';
+      name += '_';
+      name += FormatIsoDate(r.EffectiveExpiry, "");
+      if (ShowsValidity(r)) {
+        name += '=';
+        name += std::to_string(r.ValidityDays);
+      }
+      name += '_';
+      if (r.LicenceCount > 1) {
+        name += 'x';
+        name += std::to_string(r.LicenceCount);
+        name += '_';
+      }
+      name += r.SerialHex;
+      name += ".key";
+    }
+  }
+
+  if (On(settings.LowCase)) {
+    if (!r.NewFileName.empty()) r.NewFileName = LowerKeepingCyrillicCapital(r.NewFileName);
+    if (!r.SubFolder.empty() && IsSpecialType(r.LicenceType))
+      r.SubFolder = LowerKeepingCyrillicCapital(r.SubFolder);
+  }
+}
+
+void KeyReader::BuildKeyReport(bool withNameAndFilter) {
+  const KeyRecord& r = record_;
+  const auto number = [](std::int32_t n) { return n == 0 ? std::string() : std::to_string(n); };
+  const auto date = [](Date d) { return d == NoDate ? std::string() : FormatRussianDate(d, "<неизвестно>"); };
+
+  std::string blackList;
+  if (r.SerialNumber > 0) {
+    blackList = FormatIsoDate(program_.BlackLists.BlackListDate(), "<неизвестно>");
+    blackList += " - ";
+    blackList += r.State == KeyState::Blacklisted ? "ключ заблокирован" : "ключ чист";
+  }
+
+  std::string& t = record_.ReportText;
+  t.clear();
+  const auto line = [&t](std::string_view label, std::string_view value) {
+    t += label;
+    t += value;
+    t += CRLF;
+  };
+  line("Проверяемый файл-ключ:", "");
+  line(PathText(r.Path), "");
+  line("Размер файла, байт:\t", std::to_string(r.FileSize));
+  line("Состояние ключа:\t\t", StateText(r.State));
+  line("", "");
+  line("Название продукта:\t", r.ProductName);
+  line("ID продукта:\t\t", r.ProductId == "0000-000" ? std::string() : r.ProductId);
+  line("Дата создания:\t\t", date(r.CreatedOn));
+  line("Дата истечения:\t\t", date(r.ExpiresOn));
+  line("Срок действия, дней:\t", number(r.ValidityDays));
+  line("Тип лицензии:\t\t", r.LicenceTypeText);
+  line("Количество лицензий:\t", number(r.LicenceCount));
+  line("Черный список:\t\t", blackList);
+  if (withNameAndFilter) {
+    line("", "");
+    line("Новое имя файла:\t\t", r.NewFileName);
+    if (On(program_.Settings.UseFilter)) {
+      line("Фильтр:\t\t\t", r.Ignored ? "ключ будет проигнорирован" : "ключ считается нужным");
+    }
+  }
+  t.resize(t.size() - CRLF.size());  // no line break after the last line
+}
+
+void KeyReader::ShowKeyInfo(const std::filesystem::path& path) {
+  ReadKey(path);
+  program_.Show(KeyInfoIcon(record_.State), MessageButtons::Ok, 1, {record_.ReportText});
+}
+
+}  // namespace vostrel

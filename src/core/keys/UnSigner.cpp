@@ -1,0 +1,157 @@
+#include "keys/UnSigner.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "app/Program.h"
+#include "keys/KeyParser.h"
+#include "shared/FileIo.h"
+#include "shared/Text.h"
+
+namespace vostrel {
+
+namespace {
+
+// 1-based position of the last occurrence of pattern that begins at or
+// before maxStart (1-based); 0 when there is none.
+std::int64_t LastPosition(std::span<const std::uint8_t> bytes, const std::uint8_t* pattern, std::size_t n,
+                          std::int64_t maxStart) {
+  if (bytes.size() < n || maxStart < 1) return 0;
+  std::int64_t i = std::min<std::int64_t>(static_cast<std::int64_t>(bytes.size() - n) + 1, maxStart);
+  for (; i >= 1; --i) {
+    if (std::memcmp(bytes.data() + (i - 1), pattern, n) == 0) return i;
+  }
+  return 0;
+}
+
+std::filesystem::path Resolved(const std::filesystem::path& p) {
+  std::error_code ec;
+  std::filesystem::path r = std::filesystem::weakly_canonical(p, ec);
+  if (ec) r = std::filesystem::absolute(p, ec);
+  if (ec) r = p;
+  return r.lexically_normal();
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> FillRange(std::span<const std::uint8_t> bytes, std::int64_t first,
+                                                   std::int64_t last, std::uint8_t fill) {
+  if (last < first || first <= 0 || last > static_cast<std::int64_t>(bytes.size())) return std::nullopt;
+  std::vector<std::uint8_t> out(bytes.begin(), bytes.end());
+  std::fill(out.begin() + (first - 1), out.begin() + last, fill);
+  return out;
+}
+
+std::optional<std::vector<std::uint8_t>> ZeroSignatures(std::span<const std::uint8_t> bytes) {
+  static constexpr std::uint8_t adad[2] = {0xAD, 0xAD};
+  static constexpr std::uint8_t percents[2] = {0x25, 0x25};
+  static constexpr std::uint8_t crlf[2] = {0x0D, 0x0A};
+  const std::int64_t n = static_cast<std::int64_t>(bytes.size());
+
+  // Signature1: its marker exactly 64 bytes before the end.
+  const std::int64_t p = LastPosition(bytes, keyformat::Signature1Marker, 4, n);
+  if (p == 0 || p + 63 != n) return std::nullopt;
+  std::int64_t last = LastPosition(bytes, adad, 2, n) - 1;
+  if (last < p + 4) last = n;
+  std::optional<std::vector<std::uint8_t>> result = FillRange(bytes, p + 4, last, 0);
+  if (!result) return std::nullopt;
+
+  // Signature2: its marker exactly 158 bytes before the end, or no block.
+  const std::int64_t p2 = LastPosition(bytes, keyformat::Signature2Marker, 4, n);
+  if (p2 == 0 || p2 + 157 != n) return result;
+  // Its ending is looked for only before Signature1, so that signature bytes
+  // of Signature1 that happen to read "%%" cannot pull its marker into the
+  // zeroed range.
+  const std::int64_t signature1Start = n - 63;
+  last = LastPosition(bytes, percents, 2, signature1Start - 2) - 1;
+  if (last < p2 + 4) {
+    last = LastPosition(bytes, crlf, 2, signature1Start) - 1;
+    if (last < p2 + 4) last = n;
+  }
+  return FillRange(*result, p2 + 4, last, 0);
+}
+
+bool AskUnSignHelp(Program& program) {
+  return program.Show(MessageIcon::Question, MessageButtons::YesNo, 1,
+                      {"Эта функция позволит Вам создать неподписанную копию ключа.",
+                       "Прежде чем использовать ее, прочтите соответствующий раздел справки.",
+                       "Открыть справку по этой функции?"}) == MessageAnswer::Yes;
+}
+
+bool ConfirmUnSign(Program& program, const std::filesystem::path& key) {
+  program.Keys.ReadKey(key);
+  switch (program.Keys.Record().State) {
+    case KeyState::NotAKey:
+      program.Show(MessageIcon::Error, MessageButtons::Ok, 1, {"Файл не является ключом."});
+      return false;
+    case KeyState::UnknownFormat:
+      program.Show(MessageIcon::Error, MessageButtons::Ok, 1,
+                   {"Неизвестный (устаревший?) формат ключа.", "Возможно, цифровая подпись этого ключа",
+                    "была удалена ранее."});
+      return false;
+    default: break;
+  }
+  program.Keys.BuildKeyReport(false);
+  return program.Show(MessageIcon::Question, MessageButtons::YesNo, 1,
+                      {program.Keys.Record().ReportText, "",
+                       "Создать неподписанную копию этого ключа (сам ключ изменен не будет)?"}) ==
+         MessageAnswer::Yes;
+}
+
+std::string ProposedUnSignedName(Program& program) { return "UnSigned_" + program.Keys.Record().NewFileName; }
+
+bool IsSameKeyFile(const std::filesystem::path& key, const std::filesystem::path& target) {
+  std::error_code ec;
+  if (std::filesystem::equivalent(key, target, ec) && !ec) return true;
+  return UpperCase(PathText(Resolved(key))) == UpperCase(PathText(Resolved(target)));
+}
+
+UnSignResult UnSignChosenKey(Program& program, const std::filesystem::path& key,
+                             const UnSignTargetChooser& chooseTarget) {
+  if (!ConfirmUnSign(program, key)) return UnSignResult::Refused;
+
+  // Read again: the file may have changed since it was shown.
+  std::optional<std::vector<std::uint8_t>> unsigned_;
+  if (std::optional<Bytes> bytes = ReadWholeFile(key, static_cast<std::uintmax_t>(LargestKeyFile))) {
+    unsigned_ = ZeroSignatures(*bytes);
+    if (unsigned_ && unsigned_->size() != bytes->size()) unsigned_.reset();
+  }
+  if (!unsigned_) {
+    program.Show(MessageIcon::Warning, MessageButtons::Ok, 1,
+                 {"Не удалось распознать и удалить цифровую подпись этого ключа.",
+                  "Никаких изменений в файловую систему не внесено."});
+    return UnSignResult::Refused;
+  }
+
+  const std::string proposed = ProposedUnSignedName(program);
+  std::filesystem::path target;
+  for (;;) {
+    target = chooseTarget(proposed);
+    if (target.empty()) return UnSignResult::Refused;
+    if (!IsSameKeyFile(key, target)) break;
+    program.Show(MessageIcon::Warning, MessageButtons::Ok, 1,
+                 {"Вы пытаетесь сохранить неподписанный ключ поверх оригинального.",
+                  "Выберите другое имя файла для неподписанной копии ключа."});
+  }
+
+  if (!WriteFileReplacing(target, *unsigned_)) {
+    program.Show(MessageIcon::Error, MessageButtons::Ok, 1,
+                 {"Возникли ошибки при создании неподписанной копии ключа."});
+    return UnSignResult::Failed;
+  }
+  program.Show(MessageIcon::Information, MessageButtons::Ok, 1,
+               {"Неподписанная копия ключа успешно создана."});
+  return UnSignResult::Written;
+}
+
+UnSignResult UnSignKeyFile(Program& program, const std::filesystem::path& key,
+                           const std::filesystem::path& target) {
+  bool asked = false;
+  return UnSignChosenKey(program, key, [&](const std::string&) {
+    if (asked) return std::filesystem::path();  // no second chance without a picker
+    asked = true;
+    return target;
+  });
+}
+
+}  // namespace vostrel

@@ -1,0 +1,63 @@
+#pragma once
+// The signature remover: an unsigned copy of a key, every signature byte
+// set to zero, written to a new file. The source key is never changed.
+//
+// The desktop program runs the whole dialog (help question, pickers); the
+// command-line tool calls UnSignKeyFile with a target it was given.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace vostrel {
+
+struct Program;
+
+enum class UnSignResult {
+  Refused,  // nothing was written: not a key, unknown format, the user said no, a bad target
+  Written,  // the unsigned copy is in place
+  Failed,   // writing failed; whatever was at the target before is still there
+};
+
+// bytes with positions first..last (1-based, inclusive) replaced by fill;
+// nothing when last < first, first <= 0 or last > the length.
+std::optional<std::vector<std::uint8_t>> FillRange(std::span<const std::uint8_t> bytes, std::int64_t first,
+                                                   std::int64_t last, std::uint8_t fill);
+
+// The key's bytes with the signature bytes of both blocks zeroed; the
+// markers and endings stay, the length is the same. Nothing when the
+// blocks are not where they must be.
+std::optional<std::vector<std::uint8_t>> ZeroSignatures(std::span<const std::uint8_t> bytes);
+
+// The first question of the command; true when the user asks for help
+// instead of a copy.
+bool AskUnSignHelp(Program& program);
+
+// Reads the key and decides whether to go on: refuses a file that is no key
+// and a key of unknown format (each with its message), and otherwise shows
+// the key's short report and asks. Leaves the key in the current record.
+bool ConfirmUnSign(Program& program, const std::filesystem::path& key);
+
+// "UnSigned_" + the new file name of the current key.
+std::string ProposedUnSignedName(Program& program);
+
+// Whether target names the key itself: the same path with letter case
+// ignored, or the same file under another name.
+bool IsSameKeyFile(const std::filesystem::path& key, const std::filesystem::path& target);
+
+// From a chosen key to the written copy: confirm, zero the signatures, ask
+// for the target (chooseTarget gets the proposed file name and answers an
+// empty path to cancel; it is asked again after naming the key itself),
+// write through a temporary file, report.
+using UnSignTargetChooser = std::function<std::filesystem::path(const std::string& proposedName)>;
+UnSignResult UnSignChosenKey(Program& program, const std::filesystem::path& key,
+                             const UnSignTargetChooser& chooseTarget);
+
+// The same with one fixed target: a target naming the key is refused.
+UnSignResult UnSignKeyFile(Program& program, const std::filesystem::path& key,
+                           const std::filesystem::path& target);
+
+}  // namespace vostrel
