@@ -111,6 +111,7 @@ void SortingRun::SetKeyFolder(const fs::path& folder) {
   KeyFolder = folder;
   IgnoredFolder = folder.empty() ? fs::path() : folder / "Ignored";
   ignoredFolders_.clear();
+  program_.Startup.LastFolder = folder;
 }
 
 void SortingRun::ResetRun() {
@@ -361,6 +362,7 @@ void SortingRun::CopyPass() {
   }
 
   lastTargetFolder_.clear();
+  ownerAccessKnown_ = false;
   std::int32_t copied = 0;
   for (const KeyPathItem& item : KeyPaths.Items()) {
     if (!item.NewPath.empty()) {
@@ -408,10 +410,17 @@ bool SortingRun::CopyKeyFile(const fs::path& source, const fs::path& target) {
       return true;
     }
     lastTargetFolder_ = folder;
-    // No attribute of the source is carried over; the owner must be able to
-    // read and change the copy whatever the umask says.
+    // The copy is a new plain file (no attribute of the source carried
+    // over); the owner must be able to read and change it whatever the umask
+    // says. The umask is the same for every copy, so one look suffices.
+    constexpr fs::perms ownerAccess = fs::perms::owner_read | fs::perms::owner_write;
     std::error_code ec;
-    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);
+    if (!ownerAccessKnown_) {
+      fs::file_status status = fs::status(target, ec);
+      ownerAccessNeeded_ = ec || (status.permissions() & ownerAccess) != ownerAccess;
+      ownerAccessKnown_ = !ec;
+    }
+    if (ownerAccessNeeded_) fs::permissions(target, ownerAccess, fs::perm_options::add, ec);
     return true;
   }
 }
@@ -456,7 +465,41 @@ void SortingRun::WriteRunFiles() {
   WriteFileReplacing(SortedFolder / "ReadMe.txt", std::string_view(data));
 }
 
-void SortingRun::WriteAltNameLists() {}
+void SortingRun::WriteAltNameLists() {
+  auto header = [](std::string_view title, std::int32_t count) {
+    std::string text(kProgramTitle);
+    text += CRLF;
+    text += title;
+    text += CRLF;
+    text += "Количество элементов в списке: " + std::to_string(count);
+    text += CRLF;
+    text += CRLF;
+    return Utf8ToCp1251(text);
+  };
+  auto resource = [](std::string_view name, bool lower) {
+    std::span<const unsigned char> bytes = Resource(name);
+    std::string data(bytes.begin(), bytes.end());
+    return lower ? Utf8ToCp1251(LowerCase(Cp1251ToUtf8(data))) : data;
+  };
+  const bool lowCase = program_.Settings.LowCase != 0;
+
+  std::string rows = "ID;По ID;По названию;Название;Поддержка";
+  rows += CRLF;
+  rows += program_.Keys.ProductRowsText();
+  rows += CRLF;
+  WriteFileReplacing(SortedFolder / "ExistingNames.csv",
+                     header("Список встретившихся названий продуктов", program_.Keys.ProductRowsCount()) +
+                         Utf8ToCp1251(rows));
+  WriteFileReplacing(SortedFolder / "KnownIDs.txt",
+                     header("Список поддерживаемых идентификаторов", program_.Products.KnownIdsCount()) +
+                         resource("KNOWNIDS", lowCase));
+  WriteFileReplacing(SortedFolder / "KnownNames.txt",
+                     header("Список сигнатур названий продуктов", program_.Products.KnownNamesCount()) +
+                         resource("KNOWNNAMES", lowCase));
+  WriteFileReplacing(SortedFolder / "OftenNames.txt", header("Список дополнительно сортируемых продуктов",
+                                                             program_.Products.OftenNamesCount()) +
+                                                          resource("OFTENNAMES", false));
+}
 
 void SortingRun::ShowSummary() {
   std::vector<std::string> lines = {"Обработка завершена.", "",

@@ -96,6 +96,8 @@ class SortingRun {
   std::vector<std::filesystem::path> ignoredFolders_;
   // The folder the last copy went to, known to exist: saves a look-up per key.
   std::filesystem::path lastTargetFolder_;
+  bool ownerAccessKnown_ = false;
+  bool ownerAccessNeeded_ = true;
   std::vector<std::string> summaryLines_;
 };
 

@@ -1,0 +1,605 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Program.h"
+#include "shared/FileIo.h"
+#include "shared/Resources.h"
+#include "shared/Text.h"
+#include "support/BlackListBuilder.h"
+#include "support/Fakes.h"
+#include "support/KeyBuilder.h"
+
+namespace vostrel {
+namespace {
+
+namespace fs = std::filesystem;
+using test::KeyBytes;
+using test::KeyDate;
+using test::KeyFields;
+
+constexpr std::int32_t kBlockedSerial = 0x0BADBAD0;
+const std::string kWorking = "Pабочие";           // Latin P
+const std::string kElapsing = "Зaканчивающиеся";  // Latin a
+const std::string kBlocked = "Заблокированные";
+const std::string kExpired = "Истекшие";
+const std::string kUnknown = "Неизвестные";
+
+// A FakeUi that lets a test act while a message is on the screen, as a
+// user fixing a problem before answering Retry would.
+struct HookUi : test::FakeUi {
+  std::function<void(const Message&)> OnMessage;
+  MessageAnswer ShowMessage(const Message& message) override {
+    if (OnMessage) OnMessage(message);
+    return FakeUi::ShowMessage(message);
+  }
+};
+
+std::string Hex8(std::uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%08X", value);
+  return text;
+}
+
+KeyFields Key(std::uint32_t serial, KeyDate expires) {
+  KeyFields k;
+  k.Serial = "0000-000000-" + Hex8(serial);
+  k.ExpiresOn = expires;
+  return k;
+}
+// Today is 2008-11-20; keys expiring within 100 days are about to expire.
+KeyFields Working(std::uint32_t serial) { return Key(serial, {2010, 6, 1}); }
+KeyFields Elapsing(std::uint32_t serial) { return Key(serial, {2009, 1, 15}); }
+KeyFields Expired(std::uint32_t serial) { return Key(serial, {2008, 6, 1}); }
+KeyFields Blocked() { return Working(static_cast<std::uint32_t>(kBlockedSerial)); }
+// A key whose signature is damaged: recognised, but of unknown format.
+KeyBytes Unknown(std::uint32_t serial) {
+  return test::WithSignature1Ending(test::BuildKey(Working(serial)), 0x41);
+}
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct RunSortingTest : ::testing::Test {
+  test::TempDir dir;
+  HookUi ui;
+  test::FakePlatform os;
+  std::unique_ptr<Program> p;
+  fs::path keys = dir / "keys";
+  std::vector<std::uint8_t> blackList;
+
+  RunSortingTest() {
+    os.Program = dir / "prog" / "Vostrel";
+    fs::create_directories(dir / "prog");
+    os.Env["TEMP"] = (dir / "tmp").string();
+    fs::create_directories(keys);
+    p = std::make_unique<Program>(ui, os);
+    EXPECT_TRUE(p->Products.LoadProductTables());
+    p->Keys.InitKeyReader();
+    UseBlackList(test::Ymd(2008, 11, 5));
+  }
+
+  SortingRun& run() { return p->Run; }
+
+  void UseBlackList(Date date) {
+    blackList = test::SoundBlackList(date, {kBlockedSerial});
+    p->BlackLists.SetBuiltInImage(blackList);
+    ASSERT_TRUE(p->BlackLists.LoadBuiltInBlackList());
+  }
+
+  fs::path Put(const fs::path& relative, const KeyFields& fields) {
+    return test::WriteKey(keys / relative, fields);
+  }
+  fs::path Put(const fs::path& relative, const KeyBytes& bytes) {
+    return test::WriteKeyBytes(keys / relative, bytes);
+  }
+  fs::path PutText(const fs::path& relative, const std::string& text) {
+    fs::create_directories((keys / relative).parent_path());
+    std::ofstream(keys / relative, std::ios::binary) << text;
+    return keys / relative;
+  }
+
+  void Sort() {
+    run().SetKeyFolder(keys);
+    run().ScanKeyFolder();
+    run().RunSorting();
+  }
+
+  // Where the layout puts a key read from this file, in the normal mode.
+  std::string LaidOut(const fs::path& source) {
+    p->Keys.ReadKey(source);
+    const KeyRecord& r = p->Keys.Record();
+    return (fs::path(std::string(SortingRun::StateFolder(static_cast<std::int32_t>(r.State)))) /
+            (r.SubFolder + r.NewFileName))
+        .generic_string();
+  }
+
+  // Every file below folder, relative, with its bytes.
+  static std::map<std::string, std::string> Tree(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    if (!fs::exists(folder)) return files;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(folder)) {
+      if (e.is_regular_file()) files[fs::relative(e.path(), folder).generic_string()] = Slurp(e.path());
+    }
+    return files;
+  }
+
+  std::vector<std::string> SortedFolders() const {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& e : fs::directory_iterator(keys)) {
+      std::string name = e.path().filename().string();
+      if (name.rfind("!", 0) == 0) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+TEST_F(RunSortingTest, SortsEveryStateIntoItsFolderAndSummarises) {
+  fs::path work = Put("a_work.key", Working(0x100));
+  fs::path elapsing = Put("b_elapsing.key", Elapsing(0x200));
+  fs::path blocked = Put("c_blocked.key", Blocked());
+  fs::path expired = Put("d_expired.key", Expired(0x300));
+  fs::path unknown1 = Put("e_unknown.key", Unknown(0x400));
+  fs::path unknown2 = Put("f_unknown.key", Unknown(0x500));
+  PutText("g_text.key", "not a key at all");
+  PutText("notes.txt", "x");
+  Put("sub/deeper/a_copy.key", test::BuildKey(Working(0x100)));
+
+  std::map<std::string, std::string> expected = {
+      {LaidOut(work), Slurp(work)},
+      {LaidOut(elapsing), Slurp(elapsing)},
+      {LaidOut(blocked), Slurp(blocked)},
+      {LaidOut(expired), Slurp(expired)},
+      {kUnknown + "/001.key", Slurp(unknown1)},
+      {kUnknown + "/002.key", Slurp(unknown2)},
+  };
+  Sort();
+
+  EXPECT_EQ(run().SortedFolder, keys / "!Отсортировано 2008-11-05");
+  std::map<std::string, std::string> copied = Tree(run().SortedFolder);
+  ASSERT_EQ(copied.count("ReadMe.txt"), 1u);
+  copied.erase("ReadMe.txt");
+  EXPECT_EQ(copied, expected);
+
+  // Listed by name, the state folders come in the order of the states: the
+  // Latin letters in two of the names see to that.
+  std::vector<std::string> top;
+  for (const fs::directory_entry& e : fs::directory_iterator(run().SortedFolder)) {
+    top.push_back(e.path().filename().string());
+  }
+  std::sort(top.begin(), top.end());
+  EXPECT_EQ(top, (std::vector<std::string>{kWorking, "ReadMe.txt", kElapsing, kBlocked, kExpired, kUnknown}));
+
+  EXPECT_EQ(run().FilesSeen, 9);
+  EXPECT_EQ(run().KeysFound, 8);
+  EXPECT_EQ(run().UniqueKeys, 6);
+  EXPECT_EQ(run().IgnoredCount, 0);
+  EXPECT_EQ(run().WorkingCount, 1);
+  EXPECT_EQ(run().ElapsingCount, 1);
+  EXPECT_EQ(run().BlacklistedCount, 1);
+  EXPECT_EQ(run().ExpiredCount, 1);
+  EXPECT_EQ(run().UnknownCount, 2);
+  EXPECT_FALSE(run().DuplicatesMarked);
+
+  std::vector<std::string> summary = {"Обработка завершена.",
+                                      "",
+                                      "Просмотрено файлов:\t8",
+                                      "Уникальных ключей:\t6",
+                                      "",
+                                      "в том числе",
+                                      "Рабочих:\t\t\t2 (1/1)",
+                                      "Заблокированных:\t1",
+                                      "Истекших:\t\t1",
+                                      "Неизвестных:\t\t2"};
+  EXPECT_EQ(run().SummaryLines(), summary);
+  ASSERT_EQ(ui.Messages.size(), 1u);
+  summary.push_back("");
+  summary.push_back("Открыть папку с ключами в окне проводника?");
+  EXPECT_EQ(ui.Messages[0].Lines, summary);
+  EXPECT_EQ(ui.Messages[0].Icon, MessageIcon::Information);
+  EXPECT_EQ(ui.Messages[0].Buttons, MessageButtons::YesNo);
+  EXPECT_EQ(os.Opened, (std::vector<std::string>{PathText(run().SortedFolder)}));
+  EXPECT_EQ(ui.Unloads, 1);
+  EXPECT_EQ(ui.States,
+            (std::vector<GuiState>{GuiState::GuiSearching, GuiState::GuiReady, GuiState::GuiReading,
+                                   GuiState::GuiDuplicates, GuiState::GuiCopying, GuiState::GuiFinished}));
+}
+
+TEST_F(RunSortingTest, ReadMeIsTheCarriedTextFollowedByTheRunBlock) {
+  Put("k.key", Working(1));
+  Sort();
+  std::string readme = Slurp(run().SortedFolder / "ReadMe.txt");
+  std::span<const unsigned char> carried = Resource("README");
+  ASSERT_GE(readme.size(), carried.size());
+  EXPECT_EQ(readme.substr(0, carried.size()), std::string(carried.begin(), carried.end()));
+  std::string block = "\r\n" + std::string(80, '-') +
+                      "\r\n"
+                      "Создано программой:\tVostrel v0.34\r\n"
+                      "Дата черного списка:\t5 ноября 2008г.\r\n"
+                      "Дата обработки:\t\t20 ноября 2008г. 12:00\r\n";
+  EXPECT_EQ(readme.substr(carried.size()), Utf8ToCp1251(block));
+}
+
+TEST_F(RunSortingTest, LaterRunsGetNumberedFolders) {
+  fs::path source = Put("k.key", Working(1));
+  for (int i = 0; i < 3; ++i) Sort();
+  std::vector<std::string> expected = {"!Отсортировано 2008-11-05", "!Отсортировано 2008-11-05 (2й раз)",
+                                       "!Отсортировано 2008-11-05 (3й раз)"};
+  EXPECT_EQ(SortedFolders(), expected);
+  // The earlier sorted folders are scanned too; their copies are duplicates.
+  for (const std::string& name : expected) {
+    std::map<std::string, std::string> tree = Tree(keys / name);
+    tree.erase("ReadMe.txt");
+    EXPECT_EQ(tree, (std::map<std::string, std::string>{{LaidOut(source), Slurp(source)}})) << name;
+  }
+}
+
+TEST_F(RunSortingTest, BlackListOfUnknownDateGivesAFolderWithoutDate) {
+  // A list the user accepted although its format is not supported.
+  fs::path list = dir / "odd.lst";
+  test::BlackListBuilder().PadTo(1024).Damage(test::BlackListDamage::TrailerTail).Write(list);
+  ui.Answers = {MessageAnswer::Yes, MessageAnswer::Yes, MessageAnswer::Yes};
+  p->BlackLists.LoadBlackListFile(list, BlackListSource::SourceUserFile);
+  ASSERT_EQ(p->BlackLists.BlackListDate(), UnknownDate);
+  ui.Answers.clear();
+  Put("k.key", Working(1));
+  Sort();
+  EXPECT_EQ(run().SortedFolder, keys / "!Отсортировано");
+  EXPECT_TRUE(fs::is_directory(keys / "!Отсортировано"));
+}
+
+TEST_F(RunSortingTest, DifferentKeysWithOneNameAreMarked) {
+  KeyFields first = Working(7);
+  KeyFields second = Working(7);
+  second.SignatureSeed = 12345;  // same data, different bytes
+  fs::path a = Put("a.key", first);
+  fs::path b = Put("b.key", second);
+  Put("c.key", test::BuildKey(first));  // an exact copy of a: not a third name
+  std::string name = LaidOut(a);
+  ASSERT_EQ(name, LaidOut(b));
+  Sort();
+
+  EXPECT_TRUE(run().DuplicatesMarked);
+  EXPECT_EQ(run().UniqueKeys, 2);
+  fs::path laid(name);
+  std::string folder = laid.parent_path().generic_string() + "/";
+  std::string stem = laid.stem().string();
+  std::map<std::string, std::string> tree = Tree(run().SortedFolder);
+  tree.erase("ReadMe.txt");
+  EXPECT_EQ(tree, (std::map<std::string, std::string>{{folder + "~" + stem + ".1.key", Slurp(a)},
+                                                      {folder + "~" + stem + ".2.key", Slurp(b)}}));
+  ASSERT_EQ(ui.Messages.size(), 2u);
+  EXPECT_EQ(ui.Messages[0].Lines,
+            (std::vector<std::string>{"Обнаружены различные ключи с совпадающими именами.",
+                                      "Они помечены символом ~ в начале имени файла."}));
+  EXPECT_EQ(ui.Messages[0].Icon, MessageIcon::Information);
+  EXPECT_EQ(ui.Messages[1].Lines.front(), "Обработка завершена.");
+}
+
+TEST_F(RunSortingTest, IdenticalFilesAreCopiedOnceFromTheFirstListed) {
+  KeyBytes bytes = test::BuildKey(Working(3));
+  Put("b.key", bytes);
+  Put("a/x.key", bytes);
+  Put("a.key", bytes);
+  Sort();
+  EXPECT_EQ(run().KeysFound, 3);
+  EXPECT_EQ(run().UniqueKeys, 1);
+  ASSERT_EQ(run().KeyPaths.Count(), 1);
+  EXPECT_EQ(run().KeyPaths.GetCurrentPath(1), fs::path("a.key"));
+  EXPECT_EQ(run().SummaryLines()[6], "Рабочих:\t\t\t1") << "no parenthesis without elapsing keys";
+}
+
+TEST_F(RunSortingTest, IgnoredFolderWithAndWithoutTheFilter) {
+  KeyBytes bytes = test::BuildKey(Working(9));
+  Put("Ignored/k.key", bytes);
+  Put("other/k.key", bytes);
+
+  struct Case {
+    bool filterOn;
+  };
+  for (Case c : {Case{true}, Case{false}}) {
+    SCOPED_TRACE(c.filterOn);
+    for (const std::string& name : SortedFolders()) fs::remove_all(keys / name);
+    ui.Messages.clear();
+    p->Settings.UseFilter = c.filterOn ? -1 : 0;
+    p->Settings.Filter = p->EmptyFilter;
+    p->Settings.Filter.InDirIgnored = -1;
+    Sort();
+    EXPECT_EQ(run().KeysFound, 2);
+    EXPECT_EQ(run().UniqueKeys, 1);
+    ASSERT_FALSE(ui.Messages.empty());
+    if (c.filterOn) {
+      EXPECT_EQ(run().IgnoredCount, 1);
+      EXPECT_EQ(run().KeyPaths.Count(), 0);
+      EXPECT_TRUE(SortedFolders().empty());
+      EXPECT_EQ(ui.Messages.back().Icon, MessageIcon::Warning);
+      EXPECT_EQ(ui.Messages.back().Lines,
+                (std::vector<std::string>{"Обработка завершена.", "", "Просмотрено файлов:\t2",
+                                          "Уникальных ключей:\t1", "Проигнорировано:\t\t1", "",
+                                          "Никаких изменений в файловую систему не внесено."}));
+      EXPECT_TRUE(os.Opened.empty());
+    } else {
+      EXPECT_EQ(run().IgnoredCount, 0);
+      ASSERT_EQ(run().KeyPaths.Count(), 1);
+      EXPECT_EQ(run().KeyPaths.GetCurrentPath(1), fs::path("Ignored") / "k.key");
+    }
+  }
+}
+
+TEST_F(RunSortingTest, IgnoredCountLineAmongOtherKeys) {
+  p->Settings.UseFilter = -1;
+  p->Settings.Filter = p->EmptyFilter;
+  p->Settings.Filter.InDirIgnored = -1;
+  Put("Ignored/i.key", Working(1));
+  Put("w.key", Working(2));
+  Put("x.key", Expired(3));
+  ui.Answers = {MessageAnswer::No};
+  Sort();
+  EXPECT_EQ(run().SummaryLines(),
+            (std::vector<std::string>{"Обработка завершена.", "", "Просмотрено файлов:\t3",
+                                      "Уникальных ключей:\t3", "", "в том числе", "Рабочих:\t\t\t1",
+                                      "Истекших:\t\t1", "Проигнорированных:\t1"}));
+  EXPECT_TRUE(os.Opened.empty()) << "No opens nothing";
+  EXPECT_EQ(ui.Unloads, 1);
+}
+
+TEST_F(RunSortingTest, UnknownFormatKeysAreNumberedInReadingOrder) {
+  for (int i = 0; i < 12; ++i)
+    Put("u" + std::to_string(100 + i) + ".key", Unknown(static_cast<std::uint32_t>(i + 1)));
+  Sort();
+  EXPECT_EQ(run().UnknownCount, 12);
+  std::map<std::string, std::string> tree = Tree(run().SortedFolder);
+  for (int i = 0; i < 12; ++i) {
+    std::string number = std::to_string(i + 1);
+    std::string name = kUnknown + "/" + std::string(3 - number.size(), '0') + number + ".key";
+    EXPECT_EQ(tree[name], Slurp(keys / ("u" + std::to_string(100 + i) + ".key"))) << name;
+  }
+}
+
+TEST_F(RunSortingTest, SimpleNamesWriteNoReadMe) {
+  p->Settings.SimpleNames = -1;
+  Put("k.key", Working(0xABC));
+  Sort();
+  std::map<std::string, std::string> tree = Tree(run().SortedFolder);
+  EXPECT_EQ(tree.count("ReadMe.txt"), 0u);
+  EXPECT_EQ(tree.size(), 1u);
+}
+
+TEST_F(RunSortingTest, AlternativeNamesUseProductFoldersAndWriteTheLists) {
+  for (bool lowCase : {false, true}) {
+    SCOPED_TRACE(lowCase);
+    fs::remove_all(keys);
+    fs::create_directories(keys);
+    p->Settings.UseAltNames = -1;
+    p->Settings.LowCase = lowCase ? -1 : 0;
+    p->Keys.InitKeyReader();
+    Put("w.key", Working(1));
+    Put("x.key", Expired(2));
+    Put("u.key", Unknown(3));
+    Sort();
+
+    p->Keys.ReadKey(keys / "w.key");
+    const KeyRecord& r = p->Keys.Record();
+    std::string productFolder = r.ProductId;
+    if (!r.ShortName.empty()) productFolder += " - " + r.ShortName + (r.IdentifiedByName ? " $$$" : "");
+    std::map<std::string, std::string> tree = Tree(run().SortedFolder);
+    EXPECT_EQ(tree.count(productFolder + "/" + r.NewFileName), 1u);
+    EXPECT_EQ(tree.count(kUnknown + "/001.key"), 1u);
+    EXPECT_EQ(tree.count("ReadMe.txt"), 0u);
+    EXPECT_EQ(run().WorkingCount, 2);
+    EXPECT_EQ(run().ExpiredCount, 0);
+    EXPECT_EQ(run().SummaryLines()[6], "Рабочих:\t\t\t2");
+    EXPECT_EQ(run().SummaryLines()[7], "Неизвестных:\t\t1");
+
+    auto header = [](const std::string& title, std::int32_t count) {
+      return Utf8ToCp1251("Vostrel v0.34\r\n" + title +
+                          "\r\nКоличество элементов в списке: " + std::to_string(count) + "\r\n\r\n");
+    };
+    auto resource = [](const char* name, bool lower) {
+      std::span<const unsigned char> r = Resource(name);
+      std::string bytes(r.begin(), r.end());
+      return lower ? Utf8ToCp1251(LowerCase(Cp1251ToUtf8(bytes))) : bytes;
+    };
+    EXPECT_EQ(tree["KnownIDs.txt"],
+              header("Список поддерживаемых идентификаторов", p->Products.KnownIdsCount()) +
+                  resource("KNOWNIDS", lowCase));
+    EXPECT_EQ(tree["KnownNames.txt"],
+              header("Список сигнатур названий продуктов", p->Products.KnownNamesCount()) +
+                  resource("KNOWNNAMES", lowCase));
+    EXPECT_EQ(tree["OftenNames.txt"],
+              header("Список дополнительно сортируемых продуктов", p->Products.OftenNamesCount()) +
+                  resource("OFTENNAMES", false));
+    EXPECT_EQ(
+        tree["ExistingNames.csv"],
+        header("Список встретившихся названий продуктов", p->Keys.ProductRowsCount()) +
+            Utf8ToCp1251("ID;По ID;По названию;Название;Поддержка\r\n" + p->Keys.ProductRowsText() + "\r\n"));
+    EXPECT_GE(p->Keys.ProductRowsCount(), 1);
+  }
+}
+
+TEST_F(RunSortingTest, CopyFailureAnswers) {
+  struct Case {
+    MessageAnswer answer;
+    bool secondCopied;
+    bool thirdCopied;
+    bool summary;
+  };
+  const Case cases[] = {
+      {MessageAnswer::Ignore, false, true, true},
+      {MessageAnswer::Retry, true, true, true},
+      {MessageAnswer::Abort, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.answer));
+    fs::remove_all(keys);
+    fs::create_directories(keys);
+    ui.Messages.clear();
+    ui.Unloads = 0;
+    fs::path a = Put("a.key", Working(1));
+    fs::path b = Put("b.key", Working(2));
+    fs::path c3 = Put("c.key", Working(3));
+    const std::string bBytes = Slurp(b);
+    std::string bTarget = LaidOut(b);
+
+    // The second source disappears between reading and copying; the user
+    // puts it back before answering Retry.
+    ui.OnProgress = [&](std::int32_t) {
+      if (p->CurrentGuiState() == GuiState::GuiDuplicates) fs::remove(b);
+    };
+    ui.OnMessage = [&](const Message& m) {
+      if (m.Buttons == MessageButtons::AbortRetryIgnore && c.answer == MessageAnswer::Retry) {
+        std::ofstream(b, std::ios::binary) << bBytes;
+      }
+    };
+    ui.Answers = {c.answer};
+    Sort();
+    ui.OnProgress = nullptr;
+    ui.OnMessage = nullptr;
+
+    ASSERT_FALSE(ui.Messages.empty());
+    const Message& question = ui.Messages[0];
+    EXPECT_EQ(question.Buttons, MessageButtons::AbortRetryIgnore);
+    EXPECT_EQ(question.Icon, MessageIcon::Warning);
+    EXPECT_EQ(question.DefaultAnswer(), MessageAnswer::Retry);
+    EXPECT_EQ(question.Lines, (std::vector<std::string>{"Не могу скопировать файл", PathText(b), "в файл",
+                                                        PathText(run().SortedFolder / bTarget)}));
+
+    std::map<std::string, std::string> tree = Tree(run().SortedFolder);
+    EXPECT_EQ(tree.count(LaidOut(a)), 1u);
+    EXPECT_EQ(tree.count(bTarget), c.secondCopied ? 1u : 0u);
+    if (c.secondCopied) {
+      EXPECT_EQ(tree[bTarget], bBytes);
+    }
+    EXPECT_EQ(tree.count(LaidOut(c3)), c.thirdCopied ? 1u : 0u);
+    // Nothing half-written is left behind: only keys and the read-me.
+    EXPECT_EQ(tree.size(),
+              1u + (c.secondCopied ? 1u : 0u) + (c.thirdCopied ? 1u : 0u) + (c.summary ? 1u : 0u));
+    EXPECT_EQ(ui.Messages.size(), c.summary ? 2u : 1u);
+    EXPECT_EQ(ui.Unloads, 1) << "Abort closes the window at once; otherwise the summary does";
+    EXPECT_EQ(p->StopRequested, c.answer == MessageAnswer::Abort);
+    p->StopRequested = false;
+  }
+}
+
+TEST_F(RunSortingTest, FolderThatCannotBeCreated) {
+  fs::path w = Put("a.key", Working(1));
+  fs::path x = Put("b.key", Expired(2));
+  std::string target = LaidOut(x);
+  fs::path blocker;
+  // Once the first key is copied, a file takes the place of the next key's
+  // state folder; the user removes it before answering Retry.
+  ui.OnProgress = [&](std::int32_t) {
+    if (p->CurrentGuiState() == GuiState::GuiCopying && blocker.empty()) {
+      blocker = run().SortedFolder / kExpired;
+      std::ofstream(blocker) << "in the way";
+    }
+  };
+  ui.OnMessage = [&](const Message& m) {
+    if (m.Buttons == MessageButtons::AbortRetryIgnore && ui.Messages.size() == 1) fs::remove(blocker);
+  };
+  ui.Answers = {MessageAnswer::Ignore, MessageAnswer::Retry};
+  Sort();
+
+  ASSERT_GE(ui.Messages.size(), 3u);
+  // Ignore goes on to the copy, which fails in turn; Retry then starts over
+  // with the folder, now free.
+  EXPECT_EQ(ui.Messages[0].Lines,
+            (std::vector<std::string>{"Не могу создать папку",
+                                      PathText((run().SortedFolder / target).parent_path())}));
+  EXPECT_EQ(ui.Messages[1].Lines[0], "Не могу скопировать файл");
+  EXPECT_EQ(ui.Messages[2].Lines.front(), "Обработка завершена.");
+  std::map<std::string, std::string> tree = Tree(run().SortedFolder);
+  EXPECT_EQ(tree[target], Slurp(x));
+  EXPECT_EQ(tree.count(LaidOut(w)), 1u);
+}
+
+TEST_F(RunSortingTest, StopInEachPass) {
+  struct Case {
+    GuiState stopIn;
+    bool sortedFolder;
+  };
+  for (Case c : {Case{GuiState::GuiReading, false}, Case{GuiState::GuiDuplicates, false},
+                 Case{GuiState::GuiCopying, true}}) {
+    SCOPED_TRACE(static_cast<int>(c.stopIn));
+    fs::remove_all(keys);
+    for (int i = 0; i < 30; ++i)
+      Put("k" + std::to_string(100 + i) + ".key", Working(static_cast<std::uint32_t>(i + 1)));
+    ui.Messages.clear();
+    ui.Unloads = 0;
+    ui.OnProgress = [&](std::int32_t) {
+      if (p->CurrentGuiState() == c.stopIn) p->StopRequested = true;
+    };
+    Sort();
+    ui.OnProgress = nullptr;
+
+    EXPECT_TRUE(ui.Messages.empty()) << "no summary after a stop";
+    EXPECT_EQ(ui.Unloads, 0);
+    EXPECT_EQ(SortedFolders().empty(), !c.sortedFolder);
+    if (c.sortedFolder) {
+      std::map<std::string, std::string> tree = Tree(keys / SortedFolders().front());
+      EXPECT_LT(tree.size(), 30u);
+      EXPECT_EQ(tree.count("ReadMe.txt"), 0u);
+    }
+    p->StopRequested = false;
+  }
+}
+
+TEST_F(RunSortingTest, SourceFolderIsNeverChanged) {
+  fs::path w = Put("a.key", Working(1));
+  fs::path x = Put("sub/b.key", Expired(2));
+  Put("sub/c.key", test::BuildKey(Working(1)));
+  PutText("d.txt", "text");
+  // A read-only source with an old time stamp: the copy must not inherit
+  // either, and the source must keep both.
+  fs::permissions(w, fs::perms::owner_read | fs::perms::group_read);
+  fs::last_write_time(x, fs::last_write_time(x) - std::chrono::hours(24 * 400));
+
+  struct Snapshot {
+    std::string bytes;
+    fs::perms mode;
+    fs::file_time_type mtime;
+    bool operator==(const Snapshot&) const = default;
+  };
+  auto snapshot = [&] {
+    std::map<std::string, Snapshot> all;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(keys)) {
+      all[e.path().generic_string()] = {e.is_regular_file() ? Slurp(e.path()) : std::string(),
+                                        e.symlink_status().permissions(), e.last_write_time()};
+    }
+    return all;
+  };
+  std::map<std::string, Snapshot> before = snapshot();
+  Sort();
+  fs::path sorted = run().SortedFolder;
+  ASSERT_TRUE(fs::is_directory(sorted));
+  std::map<std::string, Snapshot> after = snapshot();
+  std::erase_if(after, [&](const auto& entry) { return entry.first.rfind(sorted.generic_string(), 0) == 0; });
+  EXPECT_TRUE(after == before);
+
+  // The copy is a plain file with the permissions new files get, always
+  // readable and writable by its owner.
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  fs::perms expected = (fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                        fs::perms::group_write | fs::perms::others_read | fs::perms::others_write) &
+                       ~static_cast<fs::perms>(mask);
+  expected |= fs::perms::owner_read | fs::perms::owner_write;
+  fs::path copy = sorted / LaidOut(w);
+  EXPECT_EQ(fs::status(copy).permissions(), expected);
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(copy)));
+  EXPECT_NE(fs::last_write_time(sorted / LaidOut(x)), fs::last_write_time(x));
+}
+
+}  // namespace
+}  // namespace vostrel
