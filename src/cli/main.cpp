@@ -1,1 +1,87 @@
-int main() { return 0; }
+// vostrel-cli: the engine without a window, for scripts and batch use.
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <csignal>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
+
+#include "CliUi.h"
+#include "Commands.h"
+
+namespace {
+
+std::filesystem::path OwnPath(const char* argv0) {
+  std::error_code ec;
+  auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) return self;
+  return std::filesystem::absolute(argv0, ec);
+}
+
+void OnInterrupt(int) { vostrel::cli::Interrupted.store(true); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace vostrel::cli;
+  Options options;
+  CLI::App app{"Vostrel: sorts a folder of anti-virus licence key files (*.key).", "vostrel-cli"};
+  app.require_subcommand(1);
+  app.fallthrough();
+  app.add_option("--today", options.Today, "date taken as today for key states (YYYY-MM-DD)");
+  app.add_option("--ini", options.IniFile, "settings file instead of vostrel.ini beside the program");
+  app.add_option("--blacklist", options.BlackListFile, "a black.lst offered as the user's file after the others");
+  app.add_flag("--alt-names", options.AltNames, "alternative naming mode (as the switch USEALTNAMES)");
+  app.add_flag("--name-only", options.NameOnly, "identify products by their name only");
+  app.add_option("--filter", options.Filter, "use the filter: home, wks, magazine or ignored")
+      ->check(CLI::IsMember({"home", "wks", "magazine", "ignored"}));
+  app.add_flag("--yes", options.Yes, "answer Yes to every question");
+  app.add_flag("--json", options.Json, "print the result as JSON");
+
+  auto* info = app.add_subcommand("info", "show the data and the report of key files");
+  std::vector<std::string> infoFiles;
+  info->add_option("FILE", infoFiles, "key files")->required();
+
+  auto* blacklist = app.add_subcommand("blacklist", "the black list in use and all its sources");
+  std::string saveText, saveBinary;
+  auto* saveTextOpt = blacklist->add_option("--save-text", saveText, "save the list as text");
+  blacklist->add_option("--save-binary", saveBinary, "save a copy of the list file")->excludes(saveTextOpt);
+
+  auto* unsign = app.add_subcommand("unsign", "write a copy of a key with its signature bytes zeroed");
+  std::string unsignKey, unsignOut;
+  unsign->add_option("KEY", unsignKey, "the key file")->required();
+  unsign->add_option("OUTPUT", unsignOut, "the copy to write")->required();
+
+  auto* sort = app.add_subcommand("sort", "sort a key folder into a sorted copy inside it");
+  std::string sortFolder;
+  sort->add_option("FOLDER", sortFolder, "the key folder")->required();
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    int code = app.exit(e);
+    return code == 0 ? 0 : 1;
+  }
+
+  std::optional<vostrel::Date> today;
+  if (!options.Today.empty()) {
+    today = ParseIsoDate(options.Today);
+    if (!today) {
+      std::cerr << "--today: expected a date YYYY-MM-DD, got " << options.Today << '\n';
+      return 1;
+    }
+  }
+
+  std::signal(SIGINT, OnInterrupt);
+  bool progress = !options.Json && sort->parsed() && isatty(STDERR_FILENO);
+  Session session(OwnPath(argv[0]), today, options, progress);
+  if (!session.Start()) return 1;
+
+  if (info->parsed()) return session.Info(infoFiles);
+  if (blacklist->parsed()) return session.BlackListReport(saveText, saveBinary);
+  if (unsign->parsed()) return session.UnSign(unsignKey, unsignOut);
+  if (sort->parsed()) return session.Sort(sortFolder);
+  return 1;
+}

@@ -15,6 +15,13 @@ Program::Program(UserInterface& ui, Platform& platform)
       Run(*this),
       ProgressTick(platform) {}
 
+bool Program::LoadCarriedData() {
+  Keys.InitKeyReader();
+  bool listsOk = BlackLists.LoadBlackLists();
+  bool tablesOk = Products.LoadProductTables();
+  return listsOk && tablesOk;
+}
+
 void Program::SetGuiState(GuiState state) {
   if (MainWindowClosing) return;
   guiState_ = state;

@@ -52,6 +52,11 @@ struct Program {
   void RefreshProgress(std::int32_t count);
   GuiState CurrentGuiState() const { return guiState_; }
 
+  // The loads of the window's first activation: the key reader, the black
+  // lists and the product tables. False when a table the program carries is
+  // unusable (its loader has shown why); the program then ends.
+  bool LoadCarriedData();
+
   // Shows a message; lines are joined by CR LF.
   MessageAnswer Show(MessageIcon icon, MessageButtons buttons, int defaultButton,
                      std::vector<std::string> lines, std::string title = "Vostrel");

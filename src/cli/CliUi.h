@@ -1,0 +1,53 @@
+#pragma once
+// The terminal as the engine's user: messages go to stderr as their lines,
+// a question is answered without asking (its default button, or Yes with
+// --yes; a copy error is always skipped so a batch run finishes), progress
+// is drawn on one terminal line.
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "app/WindowTexts.h"
+#include "shared/UserInterface.h"
+
+namespace vostrel {
+struct Program;
+}
+
+namespace vostrel::cli {
+
+// Set by the SIGINT handler; the next progress step turns it into a stop request.
+extern std::atomic<bool> Interrupted;
+
+class CliUi : public UserInterface {
+ public:
+  CliUi(bool answerYes, bool showProgress) : answerYes_(answerYes), showProgress_(showProgress) {}
+  void Attach(Program* program) { program_ = program; }
+
+  MessageAnswer ShowMessage(const Message& message) override;
+  void SetGuiState(GuiState state) override;
+  void RefreshProgress(std::int32_t count) override;
+  void ForceUnload() override {}
+  void SettingsToGUI() override {}
+
+  // Error messages and copy failures seen: the command then exits with 2.
+  int Errors() const { return errors_; }
+  // Clears the progress line before other output.
+  void EndProgress();
+
+ private:
+  void Poll();
+  void DrawProgress(const std::string& text);
+
+  bool answerYes_;
+  bool showProgress_;
+  Program* program_ = nullptr;
+  GuiState state_ = GuiState::GuiLoading;
+  int errors_ = 0;
+  PercentDisplay percent_;
+  std::chrono::steady_clock::time_point lastDraw_{};
+  bool lineShown_ = false;
+};
+
+}  // namespace vostrel::cli

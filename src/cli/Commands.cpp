@@ -1,0 +1,224 @@
+#include "Commands.h"
+
+#include <cstdio>
+#include <iostream>
+#include <nlohmann/json.hpp>
+
+#include "app/StartupValues.h"
+#include "keys/KeyReport.h"
+#include "keys/UnSigner.h"
+#include "settings/Settings.h"
+#include "shared/FileIo.h"
+#include "shared/Md5.h"
+#include "shared/Text.h"
+
+namespace vostrel::cli {
+
+namespace {
+
+using nlohmann::ordered_json;
+
+std::string Iso(Date d) { return FormatIsoDate(d, "1901-01-01"); }
+
+// Message and report texts carry CR LF; a terminal wants LF.
+std::string ToLf(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    out += text[i];
+  }
+  return out;
+}
+
+ordered_json KeyJson(const KeyRecord& k) {
+  ordered_json j;
+  j["Path"] = PathText(k.Path);
+  j["FileSize"] = k.FileSize;
+  j["ParseOk"] = k.ParseOk;
+  j["IsKeyFile"] = k.IsKeyFile;
+  j["Digest"] = k.Digest.empty() ? std::string() : DigestHex(k.Digest);
+  j["SerialText"] = k.SerialText;
+  j["SerialHex"] = k.SerialHex;
+  j["SerialNumber"] = k.SerialNumber;
+  j["ProductMajor"] = k.ProductMajor;
+  j["ProductMinor"] = k.ProductMinor;
+  j["ProductId"] = k.ProductId;
+  j["ProductName"] = k.ProductName;
+  j["ShortName"] = k.ShortName;
+  j["IsHomeProduct"] = k.IsHomeProduct;
+  j["IdentifiedByName"] = k.IdentifiedByName;
+  j["CreatedOn"] = Iso(k.CreatedOn);
+  j["ExpiresOn"] = Iso(k.ExpiresOn);
+  j["EffectiveExpiry"] = Iso(k.EffectiveExpiry);
+  j["ValidityDays"] = k.ValidityDays;
+  j["LicenceCount"] = k.LicenceCount;
+  j["LicenceType"] = static_cast<int>(k.LicenceType);
+  j["NfrBasis"] = k.NfrBasis;
+  j["LicenceTypeText"] = k.LicenceTypeText;
+  j["ZeroSection"] = k.ZeroSection;
+  j["State"] = static_cast<int>(k.State);
+  j["Ignored"] = k.Ignored;
+  j["NewFileName"] = k.NewFileName;
+  j["SubFolder"] = k.SubFolder;
+  j["ReportText"] = k.ReportText;
+  return j;
+}
+
+void PrintJson(const ordered_json& j) {
+  // Texts from key files may hold bytes that are not valid UTF-8 only through
+  // paths; replace rather than fail.
+  std::cout << j.dump(2, ' ', false, ordered_json::error_handler_t::replace) << '\n';
+}
+
+}  // namespace
+
+std::optional<Date> ParseIsoDate(const std::string& text) {
+  int y = 0;
+  unsigned m = 0, d = 0;
+  char extra = 0;
+  if (text.size() != 10 || std::sscanf(text.c_str(), "%4d-%2u-%2u%c", &y, &m, &d, &extra) != 3)
+    return std::nullopt;
+  Date date{std::chrono::year{y}, std::chrono::month{m}, std::chrono::day{d}};
+  if (!date.ok()) return std::nullopt;
+  return date;
+}
+
+LocalDateTime CliPlatform::Now() {
+  LocalDateTime now = SystemPlatform::Now();
+  if (today_) now.Day = *today_;
+  return now;
+}
+
+Session::Session(std::filesystem::path programPath, std::optional<Date> today, Options options, bool progress)
+    : options_(std::move(options)), platform_(std::move(programPath), today), ui_(options_.Yes, progress) {
+  program_ = std::make_unique<Program>(ui_, platform_);
+  ui_.Attach(program_.get());
+}
+
+bool Session::Start() {
+  Program& p = *program_;
+  p.Startup = ComputeStartupValues(platform_);
+  if (options_.IniFile.empty())
+    LoadSettings(p);
+  else
+    LoadSettings(p, std::filesystem::path(options_.IniFile));
+  if (options_.AltNames) {
+    // What the window's load does in the alternative naming mode.
+    p.Settings.UseAltNames = -1;
+    p.Settings.SelectElapsing = 0;
+    p.Settings.ExtraSorting = 0;
+    p.Settings.FixDate = 0;
+    p.Settings.SimpleNames = 0;
+  }
+  if (options_.NameOnly) p.Settings.UANNoID = -1;
+  if (!options_.Filter.empty()) {
+    KeyFilter filter = options_.Filter == "home"       ? p.PresetHome
+                       : options_.Filter == "wks"      ? p.PresetWKS
+                       : options_.Filter == "magazine" ? p.PresetMagazine
+                                                       : p.EmptyFilter;
+    if (options_.Filter == "ignored") filter.InDirIgnored = -1;
+    p.Settings.Filter = filter;
+    p.Settings.UseFilter = -1;
+    p.Patterns.CompileFilterPatterns(filter.Str);
+  }
+  if (!p.LoadCarriedData()) return false;
+  if (!options_.BlackListFile.empty()) p.BlackLists.OpenUserBlackList(std::filesystem::path(options_.BlackListFile));
+  return true;
+}
+
+int Session::Info(const std::vector<std::string>& files) {
+  Program& p = *program_;
+  ordered_json all = ordered_json::array();
+  bool missing = false;
+  bool first = true;
+  for (const std::string& file : files) {
+    std::filesystem::path path(file);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) missing = true;
+    p.Keys.ReadKey(path);
+    const KeyRecord& k = p.Keys.Record();
+    if (options_.Json) {
+      all.push_back(KeyJson(k));
+    } else {
+      if (!first) std::cout << '\n';
+      std::cout << ToLf(k.ReportText) << '\n';
+    }
+    first = false;
+  }
+  if (options_.Json) PrintJson(all);
+  return missing ? 2 : 0;
+}
+
+int Session::BlackListReport(const std::string& saveText, const std::string& saveBinary) {
+  Program& p = *program_;
+  int errorsBefore = ui_.Errors();
+  if (!saveText.empty()) p.BlackLists.SaveBlackListAsText(std::filesystem::path(saveText));
+  if (!saveBinary.empty()) p.BlackLists.SaveBlackListAsBinary(std::filesystem::path(saveBinary));
+  if (options_.Json) {
+    ordered_json j;
+    j["Date"] = Iso(p.BlackLists.BlackListDate());
+    j["Length"] = p.BlackLists.BlackListLength();
+    j["Source"] = static_cast<int>(p.BlackLists.Source());
+    j["SourceName"] = p.BlackLists.CurrentSourceName();
+    j["SourcePath"] = PathText(p.BlackLists.SourcePath());
+    ordered_json summaries = ordered_json::array();
+    for (const std::string& s : p.BlackLists.SourceSummaries()) summaries.push_back(s);
+    j["SourceSummaries"] = summaries;
+    PrintJson(j);
+  } else {
+    for (const std::string& line : p.BlackLists.ReportLines()) std::cout << line << '\n';
+  }
+  return ui_.Errors() > errorsBefore ? 2 : 0;
+}
+
+int Session::UnSign(const std::string& key, const std::string& output) {
+  switch (UnSignKeyFile(*program_, std::filesystem::path(key), std::filesystem::path(output))) {
+    case UnSignResult::Written: return 0;
+    case UnSignResult::Refused: return 1;
+    case UnSignResult::Failed: return 2;
+  }
+  return 2;
+}
+
+int Session::Sort(const std::string& folder) {
+  Program& p = *program_;
+  SortingRun& run = p.Run;
+  run.SetKeyFolder(std::filesystem::path(folder));
+  p.SetGuiState(GuiState::GuiSearching);
+  run.ScanKeyFolder();
+  if (p.CurrentGuiState() == GuiState::GuiReady && !p.StopRequested) run.RunSorting();
+  ui_.EndProgress();
+  if (Interrupted.load()) return 130;
+
+  const std::filesystem::path sorted = run.SortedFolderExists() ? run.SortedFolder() : std::filesystem::path();
+  if (options_.Json) {
+    ordered_json j;
+    j["FilesSeen"] = run.FilesSeen();
+    j["KeysFound"] = run.KeysFound();
+    j["UniqueKeys"] = run.UniqueKeys();
+    j["IgnoredCount"] = run.IgnoredCount();
+    j["WorkingCount"] = run.WorkingCount();
+    j["ElapsingCount"] = run.ElapsingCount();
+    j["BlacklistedCount"] = run.BlacklistedCount();
+    j["ExpiredCount"] = run.ExpiredCount();
+    j["UnknownCount"] = run.UnknownCount();
+    j["DuplicatesMarked"] = run.DuplicatesMarked();
+    j["SortedFolder"] = sorted.empty() ? std::string() : PathText(sorted);
+    ordered_json items = ordered_json::array();
+    const auto& list = run.KeyPaths();
+    for (std::int32_t i = 1; i <= list.Count(); ++i) {
+      std::string current, newPath;
+      list.Item(i, current, newPath);
+      items.push_back({{"CurrentPath", current}, {"NewPath", newPath}});
+    }
+    j["Items"] = items;
+    PrintJson(j);
+  } else {
+    if (!run.SummaryText().empty()) std::cout << ToLf(run.SummaryText()) << '\n';
+    if (!sorted.empty()) std::cout << PathText(sorted) << '\n';
+  }
+  return ui_.Errors() > 0 ? 2 : 0;
+}
+
+}  // namespace vostrel::cli

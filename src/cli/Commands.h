@@ -1,0 +1,59 @@
+#pragma once
+// The commands of vostrel-cli on one Program, set up as the desktop program
+// sets itself up at start.
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "CliUi.h"
+#include "app/Program.h"
+
+namespace vostrel::cli {
+
+struct Options {
+  std::string Today;
+  std::string IniFile;
+  std::string BlackListFile;
+  bool AltNames = false;
+  bool NameOnly = false;
+  std::string Filter;
+  bool Yes = false;
+  bool Json = false;
+};
+
+std::optional<Date> ParseIsoDate(const std::string& text);
+
+// The system platform with an optional fixed "today".
+class CliPlatform : public SystemPlatform {
+ public:
+  CliPlatform(std::filesystem::path programPath, std::optional<Date> today)
+      : SystemPlatform(std::move(programPath)), today_(today) {}
+  LocalDateTime Now() override;
+
+ private:
+  std::optional<Date> today_;
+};
+
+class Session {
+ public:
+  Session(std::filesystem::path programPath, std::optional<Date> today, Options options, bool progress);
+
+  // Settings, options, key reader, black lists and product tables; false
+  // when a carried table cannot be loaded (its message was shown).
+  bool Start();
+
+  int Info(const std::vector<std::string>& files);
+  int BlackListReport(const std::string& saveText, const std::string& saveBinary);
+  int UnSign(const std::string& key, const std::string& output);
+  int Sort(const std::string& folder);
+
+ private:
+  Options options_;
+  CliPlatform platform_;
+  CliUi ui_;
+  std::unique_ptr<Program> program_;
+};
+
+}  // namespace vostrel::cli
