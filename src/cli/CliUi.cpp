@@ -84,7 +84,12 @@ void CliUi::RefreshProgress(std::int32_t count) {
 }
 
 void CliUi::Poll() {
-  if (Interrupted.load() && program_ != nullptr) program_->StopRequested = true;
+  // Ctrl+C is the terminal's way of closing the window: the run stops at
+  // its next progress step and starts no further pass.
+  if (Interrupted.load() && program_ != nullptr) {
+    program_->StopRequested = true;
+    program_->MainWindowClosing = true;
+  }
 }
 
 void CliUi::DrawProgress(const std::string& text) {
