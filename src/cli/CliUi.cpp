@@ -69,15 +69,11 @@ void CliUi::RefreshProgress(std::int32_t count) {
   std::string text;
   switch (state_) {
     case GuiState::GuiSearching: text = StateLabel(state_, run.KeysFound(), run.FilesSeen()); break;
-    case GuiState::GuiReading:
-      text = percent_.Show(state_, run.KeysFound() > 0 ? static_cast<float>(count) / run.KeysFound() : 0.0f);
-      break;
+    case GuiState::GuiReading: text = WithoutAccessKey(percent_.Caption(state_, count, run.KeysFound())); break;
     case GuiState::GuiDuplicates:
-    case GuiState::GuiCopying: {
-      std::int32_t total = run.KeyPaths().Count();
-      text = percent_.Show(state_, total > 0 ? static_cast<float>(count) / total : 0.0f);
+    case GuiState::GuiCopying:
+      text = WithoutAccessKey(percent_.Caption(state_, count, run.KeyPaths().Count()));
       break;
-    }
     default: return;
   }
   DrawProgress(text);
