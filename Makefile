@@ -25,11 +25,20 @@ build: deps
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j$(JOBS)
 
+CLI = $(BUILD)/src/cli/vostrel-cli --today 2008-11-20 --blacklist $(SAMPLE)/black.lst
+
+# The main job on a generated sample folder: what Vostrel reads in a few
+# keys, the black list in use, then the sorting run and the tree it wrote.
 run: build
 	rm -rf $(SAMPLE)
 	$(BUILD)/tools/vostrel-sample $(SAMPLE)
-	$(BUILD)/src/cli/vostrel-cli --blacklist $(SAMPLE)/black.lst info $(SAMPLE)/*.key
-	$(BUILD)/src/cli/vostrel-cli --blacklist $(SAMPLE)/black.lst blacklist
+	$(CLI) info $(SAMPLE)/kis7-home.key $(SAMPLE)/elapsing-kis2009.key
+	@echo
+	$(CLI) blacklist
+	@echo
+	$(CLI) sort $(SAMPLE)
+	@echo
+	@cd $(SAMPLE) && find !* | sort
 
 test: build asan
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)

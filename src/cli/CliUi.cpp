@@ -68,11 +68,11 @@ void CliUi::RefreshProgress(std::int32_t count) {
   const SortingRun& run = program_->Run;
   std::string text;
   switch (state_) {
-    case GuiState::GuiSearching: text = StateLabel(state_, run.KeysFound(), run.FilesSeen()); break;
-    case GuiState::GuiReading: text = WithoutAccessKey(percent_.Caption(state_, count, run.KeysFound())); break;
+    case GuiState::GuiSearching: text = StateLabel(state_, run.KeysFound, run.FilesSeen); break;
+    case GuiState::GuiReading: text = WithoutAccessKey(percent_.Caption(state_, count, run.KeysFound)); break;
     case GuiState::GuiDuplicates:
     case GuiState::GuiCopying:
-      text = WithoutAccessKey(percent_.Caption(state_, count, run.KeyPaths().Count()));
+      text = WithoutAccessKey(percent_.Caption(state_, count, run.KeyPaths.Count()));
       break;
     default: return;
   }

@@ -5,7 +5,6 @@
 #include <nlohmann/json.hpp>
 
 #include "app/StartupValues.h"
-#include "keys/KeyReport.h"
 #include "keys/UnSigner.h"
 #include "settings/Settings.h"
 #include "shared/FileIo.h"
@@ -163,11 +162,12 @@ int Session::BlackListReport(const std::string& saveText, const std::string& sav
     j["SourceName"] = p.BlackLists.CurrentSourceName();
     j["SourcePath"] = PathText(p.BlackLists.SourcePath());
     ordered_json summaries = ordered_json::array();
-    for (const std::string& s : p.BlackLists.SourceSummaries()) summaries.push_back(s);
+    for (int source = 1; source <= 4; ++source)
+      summaries.push_back(p.BlackLists.SourceSummary(static_cast<BlackListSource>(source)));
     j["SourceSummaries"] = summaries;
     PrintJson(j);
   } else {
-    for (const std::string& line : p.BlackLists.ReportLines()) std::cout << line << '\n';
+    for (const std::string& line : p.BlackLists.EnvironmentLines()) std::cout << line << '\n';
   }
   return ui_.Errors() > errorsBefore ? 2 : 0;
 }
@@ -191,31 +191,34 @@ int Session::Sort(const std::string& folder) {
   ui_.EndProgress();
   if (Interrupted.load()) return 130;
 
-  const std::filesystem::path sorted = run.SortedFolderExists() ? run.SortedFolder() : std::filesystem::path();
+  // The sorted folder exists only when at least one key was copied.
+  std::error_code ec;
+  const std::filesystem::path sorted = !run.SortedFolder.empty() && std::filesystem::is_directory(run.SortedFolder, ec)
+                                           ? run.SortedFolder
+                                           : std::filesystem::path();
   if (options_.Json) {
     ordered_json j;
-    j["FilesSeen"] = run.FilesSeen();
-    j["KeysFound"] = run.KeysFound();
-    j["UniqueKeys"] = run.UniqueKeys();
-    j["IgnoredCount"] = run.IgnoredCount();
-    j["WorkingCount"] = run.WorkingCount();
-    j["ElapsingCount"] = run.ElapsingCount();
-    j["BlacklistedCount"] = run.BlacklistedCount();
-    j["ExpiredCount"] = run.ExpiredCount();
-    j["UnknownCount"] = run.UnknownCount();
-    j["DuplicatesMarked"] = run.DuplicatesMarked();
+    j["FilesSeen"] = run.FilesSeen;
+    j["KeysFound"] = run.KeysFound;
+    j["UniqueKeys"] = run.UniqueKeys;
+    j["IgnoredCount"] = run.IgnoredCount;
+    j["WorkingCount"] = run.WorkingCount;
+    j["ElapsingCount"] = run.ElapsingCount;
+    j["BlacklistedCount"] = run.BlacklistedCount;
+    j["ExpiredCount"] = run.ExpiredCount;
+    j["UnknownCount"] = run.UnknownCount;
+    j["DuplicatesMarked"] = run.DuplicatesMarked;
     j["SortedFolder"] = sorted.empty() ? std::string() : PathText(sorted);
     ordered_json items = ordered_json::array();
-    const auto& list = run.KeyPaths();
-    for (std::int32_t i = 1; i <= list.Count(); ++i) {
-      std::string current, newPath;
-      list.Item(i, current, newPath);
-      items.push_back({{"CurrentPath", current}, {"NewPath", newPath}});
-    }
+    for (const KeyPathItem& item : run.KeyPaths.Items())
+      items.push_back({{"CurrentPath", PathText(item.CurrentPath)}, {"NewPath", item.NewPath}});
     j["Items"] = items;
     PrintJson(j);
   } else {
-    if (!run.SummaryText().empty()) std::cout << ToLf(run.SummaryText()) << '\n';
+    if (run.DuplicatesMarked)
+      std::cout << "Обнаружены различные ключи с совпадающими именами.\n"
+                   "Они помечены символом ~ в начале имени файла.\n\n";
+    if (!run.SummaryLines().empty()) std::cout << run.SummaryText("\n") << '\n';
     if (!sorted.empty()) std::cout << PathText(sorted) << '\n';
   }
   return ui_.Errors() > 0 ? 2 : 0;
