@@ -180,7 +180,7 @@ Bytes FromText(const fs::path& sourcePath) {
     if (line.rfind("date", 0) == 0 && (line.size() == 4 || line[4] == ' ' || line[4] == '\t')) {
       if (date) throw Failure{where + "a second date line"};
       date = ParseIsoDate(Trimmed(line.substr(4)));
-      if (!date) throw Failure{where + "the date must be written YYYY-MM-DD"};
+      if (!date) throw Failure{where + "not a valid date written YYYY-MM-DD"};
       if (*date < vostrel::BlackListFirstDate || *date > vostrel::BlackListLastDate)
         throw Failure{where + "the date must lie from 2000-01-01 to 2019-12-31"};
       continue;

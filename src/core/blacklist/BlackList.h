@@ -2,7 +2,6 @@
 // The vendor's black list of blocked serial numbers in use, and where it
 // came from: the list the program carries, the bases of an installed
 // anti-virus, a black.lst beside the program, or a file the user opens.
-// (mdlBlackList)
 #include <array>
 #include <cstdint>
 #include <filesystem>
