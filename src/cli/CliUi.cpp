@@ -31,6 +31,7 @@ MessageAnswer CliUi::ShowMessage(const Message& message) {
   // command's result: it prints them on stdout itself.
   bool quiet = state_ == GuiState::GuiFinished && message.Icon != MessageIcon::Error &&
                message.Buttons != MessageButtons::AbortRetryIgnore;
+  if (quiet) finished_.push_back(message);
   if (!quiet)
     for (const std::string& line : message.Lines) std::cerr << line << '\n';
   MessageAnswer answer = message.DefaultAnswer();
@@ -40,7 +41,8 @@ MessageAnswer CliUi::ShowMessage(const Message& message) {
   } else if (message.Icon == MessageIcon::Error) {
     ++errors_;
   }
-  if (answerYes_ && (message.Buttons == MessageButtons::YesNo || message.Buttons == MessageButtons::YesNoCancel))
+  if (answerYes_ &&
+      (message.Buttons == MessageButtons::YesNo || message.Buttons == MessageButtons::YesNoCancel))
     answer = MessageAnswer::Yes;
   if (!quiet && message.Buttons != MessageButtons::Ok) std::cerr << "> " << AnswerText(answer) << '\n';
   std::cerr.flush();
@@ -62,7 +64,8 @@ void CliUi::RefreshProgress(std::int32_t count) {
   Poll();
   if (!showProgress_ || program_ == nullptr) return;
   auto now = std::chrono::steady_clock::now();
-  if (lastDraw_ != std::chrono::steady_clock::time_point{} && now - lastDraw_ < std::chrono::milliseconds(100))
+  if (lastDraw_ != std::chrono::steady_clock::time_point{} &&
+      now - lastDraw_ < std::chrono::milliseconds(100))
     return;
   lastDraw_ = now;
   const SortingRun& run = program_->Run;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "app/WindowTexts.h"
 #include "shared/UserInterface.h"
@@ -33,6 +34,9 @@ class CliUi : public UserInterface {
 
   // Error messages and copy failures seen: the command then exits with 2.
   int Errors() const { return errors_; }
+  // Messages of the finished run that were kept off stderr (the "~" note
+  // and the summary): the sort command prints them as its result.
+  const std::vector<Message>& FinishedMessages() const { return finished_; }
   // Clears the progress line before other output.
   void EndProgress();
 
@@ -45,6 +49,7 @@ class CliUi : public UserInterface {
   Program* program_ = nullptr;
   GuiState state_ = GuiState::GuiLoading;
   int errors_ = 0;
+  std::vector<Message> finished_;
   PercentDisplay percent_;
   std::chrono::steady_clock::time_point lastDraw_{};
   bool lineShown_ = false;

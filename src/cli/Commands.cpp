@@ -122,7 +122,8 @@ bool Session::Start() {
     p.Patterns.CompileFilterPatterns(filter.Str);
   }
   if (!p.LoadCarriedData()) return false;
-  if (!options_.BlackListFile.empty()) p.BlackLists.OpenUserBlackList(std::filesystem::path(options_.BlackListFile));
+  if (!options_.BlackListFile.empty())
+    p.BlackLists.OpenUserBlackList(std::filesystem::path(options_.BlackListFile));
   return true;
 }
 
@@ -193,9 +194,10 @@ int Session::Sort(const std::string& folder) {
 
   // The sorted folder exists only when at least one key was copied.
   std::error_code ec;
-  const std::filesystem::path sorted = !run.SortedFolder.empty() && std::filesystem::is_directory(run.SortedFolder, ec)
-                                           ? run.SortedFolder
-                                           : std::filesystem::path();
+  const std::filesystem::path sorted =
+      !run.SortedFolder.empty() && std::filesystem::is_directory(run.SortedFolder, ec)
+          ? run.SortedFolder
+          : std::filesystem::path();
   if (options_.Json) {
     ordered_json j;
     j["FilesSeen"] = run.FilesSeen;
@@ -215,9 +217,9 @@ int Session::Sort(const std::string& folder) {
     j["Items"] = items;
     PrintJson(j);
   } else {
-    if (run.DuplicatesMarked)
-      std::cout << "Обнаружены различные ключи с совпадающими именами.\n"
-                   "Они помечены символом ~ в начале имени файла.\n\n";
+    // Everything the finished run said before its summary (the "~" note).
+    const std::vector<Message>& finished = ui_.FinishedMessages();
+    for (std::size_t i = 0; i + 1 < finished.size(); ++i) std::cout << ToLf(finished[i].Text()) << "\n\n";
     if (!run.SummaryLines().empty()) std::cout << run.SummaryText("\n") << '\n';
     if (!sorted.empty()) std::cout << PathText(sorted) << '\n';
   }

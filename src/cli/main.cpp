@@ -32,7 +32,8 @@ int main(int argc, char** argv) {
   app.fallthrough();
   app.add_option("--today", options.Today, "date taken as today for key states (YYYY-MM-DD)");
   app.add_option("--ini", options.IniFile, "settings file instead of vostrel.ini beside the program");
-  app.add_option("--blacklist", options.BlackListFile, "a black.lst offered as the user's file after the others");
+  app.add_option("--blacklist", options.BlackListFile,
+                 "a black.lst offered as the user's file after the others");
   app.add_flag("--alt-names", options.AltNames, "alternative naming mode (as the switch USEALTNAMES)");
   app.add_flag("--name-only", options.NameOnly, "identify products by their name only");
   app.add_option("--filter", options.Filter, "use the filter: home, wks, magazine or ignored")
