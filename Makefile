@@ -49,10 +49,14 @@ asan: deps
 	cmake --build $(ASAN_BUILD) -j$(JOBS) --target core_tests
 	ASAN_OPTIONS=detect_leaks=1 $(ASAN_BUILD)/tests/core_tests --gtest_brief=1
 
+# ReadKey on typical keys, then the whole sort of 100,000 files against cp -r.
+BENCH_FILES ?= 100000
+BENCH_RUNS ?= 3
 bench: deps
-	cmake -S . -B $(BUILD) -DVOSTREL_BENCH=ON $(CMAKE_FLAGS)
-	cmake --build $(BUILD) -j$(JOBS) --target vostrel_bench
+	cmake -S . -B $(BUILD) -DVOSTREL_BENCH=ON -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j$(JOBS)
 	$(BUILD)/bench/vostrel_bench
+	$(BUILD)/bench/vostrel-sort-bench --cli $(BUILD)/src/cli/vostrel-cli --files $(BENCH_FILES) --runs $(BENCH_RUNS)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -14,6 +14,7 @@
 
 #include "support/BlackListBuilder.h"
 #include "support/KeyBuilder.h"
+#include "support/SampleFolders.h"
 
 namespace fs = std::filesystem;
 using namespace vostrel::test;
@@ -95,42 +96,16 @@ int Sample(const fs::path& dir) {
   return 0;
 }
 
-int Corpus(unsigned count, const fs::path& dir) {
-  unsigned written = 0;
-  for (unsigned i = 0; written < count; ++i, ++written) {
-    // 100 files per folder, folders two levels deep.
-    fs::path folder = dir / ("set" + std::to_string(i / 5000)) / ("box" + std::to_string(i / 100 % 50));
-    fs::path file = folder / ("key" + std::to_string(i) + ".key");
-    unsigned kind = (i * 2654435761u >> 7) % 100;
-    if (kind < 20 && i > 0) {
-      // An exact copy of an earlier key.
-      KeyFields k = TypicalKey((i * 7919u) % i);
-      k.TotalSize = 1024 + ((i * 7919u) % i * 977u) % 5120;
-      WriteKey(file, k);
-    } else if (kind < 23) {
-      std::string text(1024 + i % 4000, 'n');
-      WriteText(file, text);
-    } else if (kind < 25) {
-      KeyFields k = TypicalKey(i);
-      k.Magic = "KLKF";
-      k.TotalSize = 1024 + (i * 977u) % 5120;
-      WriteKey(file, k);
-    } else {
-      KeyFields k = TypicalKey(i);
-      k.TotalSize = 1024 + (i * 977u) % 5120;
-      WriteKey(file, k);
-    }
-  }
-  std::printf("%u files in %s\n", written, dir.string().c_str());
-  return 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   try {
     if (argc == 2) return Sample(argv[1]);
-    if (argc == 4 && std::string(argv[1]) == "--corpus") return Corpus(std::stoul(argv[2]), argv[3]);
+    if (argc == 4 && std::string(argv[1]) == "--corpus") {
+      unsigned n = WriteCorpus(std::stoul(argv[2]), argv[3]);
+      std::printf("%u files in %s\n", n, argv[3]);
+      return 0;
+    }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "vostrel-sample: %s\n", e.what());
     return 1;

@@ -40,6 +40,8 @@ int main(int argc, char** argv) {
       ->check(CLI::IsMember({"home", "wks", "magazine", "ignored"}));
   app.add_flag("--yes", options.Yes, "answer Yes to every question");
   app.add_flag("--json", options.Json, "print the result as JSON");
+  bool forceProgress = false;
+  app.add_flag("--progress", forceProgress, "show the sort's progress on stderr even when it is no terminal");
 
   auto* info = app.add_subcommand("info", "show the data and the report of key files");
   std::vector<std::string> infoFiles;
@@ -76,7 +78,7 @@ int main(int argc, char** argv) {
   }
 
   std::signal(SIGINT, OnInterrupt);
-  bool progress = !options.Json && sort->parsed() && isatty(STDERR_FILENO);
+  bool progress = sort->parsed() && (forceProgress || (!options.Json && isatty(STDERR_FILENO)));
   Session session(OwnPath(argv[0]), today, options, progress);
   if (!session.Start()) return 1;
 
