@@ -272,8 +272,10 @@ TEST_F(KeyReading, ValidityIsShownWhenThePeriodIsClearlyShorterThanTheDates) {
     f.ExpiresOn = Stored(AddDays(Ymd(2008, 1, 1), c.Span));
     f.ValidityDays = static_cast<std::uint16_t>(c.Validity);
     const KeyRecord& r = Read(f);
-    EXPECT_EQ(r.NewFileName.find("=" + std::to_string(c.Validity) + "_") != std::string::npos, c.Shown)
-        << r.NewFileName;
+    std::string section = "=";
+    section += std::to_string(c.Validity);
+    section += '_';
+    EXPECT_EQ(r.NewFileName.find(section) != std::string::npos, c.Shown) << r.NewFileName;
   }
 }
 

@@ -93,9 +93,10 @@ KeyBytes DateValue(const KeyDate& d) {
 }
 
 KeyBytes FieldRecord(const FieldTag& tag, std::span<const std::uint8_t> value) {
-  KeyBytes out(std::begin(Marker), std::end(Marker));
-  Append(out, tag);
-  Append(out, value);
+  KeyBytes out(4 + tag.size() + value.size());
+  std::copy(std::begin(Marker), std::end(Marker), out.begin());
+  std::copy(tag.begin(), tag.end(), out.begin() + 4);
+  std::copy(value.begin(), value.end(), out.begin() + 4 + static_cast<std::ptrdiff_t>(tag.size()));
   return out;
 }
 

@@ -59,6 +59,11 @@ std::size_t FindLast(ByteSpan data, const std::uint8_t* pattern, std::size_t n, 
   }
 }
 
+// memmove that accepts the null pointer of an empty buffer.
+void MoveBytes(std::uint8_t* to, const std::uint8_t* from, std::size_t count) {
+  if (count != 0 && to != from) std::memmove(to, from, count);
+}
+
 bool HasZero(ByteSpan data, std::size_t from, std::size_t count) {
   return std::memchr(data.data() + from, 0, count) != nullptr;
 }
@@ -317,11 +322,11 @@ bool CheckSignatures(KeyRecord& record) {
   std::size_t out = 0;
   std::size_t in = 0;
   for (std::size_t group = signature2 ? 1071 : 1072; group + 68 <= length; group += 1024) {
-    std::memmove(bytes + out, bytes + in, group - in);
+    MoveBytes(bytes + out, bytes + in, group - in);
     out += group - in;
     in = group + 4;
   }
-  std::memmove(bytes + out, bytes + in, length - in);
+  MoveBytes(bytes + out, bytes + in, length - in);
   out += length - in;
 
   const std::size_t stripped = out;
@@ -332,7 +337,7 @@ bool CheckSignatures(KeyRecord& record) {
   while (in < stripped) {
     std::size_t hit = FindFirst(view, escaped, 5, in);
     std::size_t copyEnd = hit == npos ? stripped : hit + 4;
-    std::memmove(bytes + out, bytes + in, copyEnd - in);
+    MoveBytes(bytes + out, bytes + in, copyEnd - in);
     out += copyEnd - in;
     in = hit == npos ? stripped : hit + 5;
   }
@@ -465,8 +470,10 @@ bool ParseProduct(KeyRecord& record) {
         std::string words = text;
         std::replace(words.begin(), words.end(), '(', ' ');
         std::replace(words.begin(), words.end(), ')', ' ');
-        words = " " + UpperText(SqueezeChar(words, U' ')) + " ";
-        record.NfrBasis = words.find(" NFR ") != std::string::npos;
+        std::string padded(1, ' ');
+        padded += UpperText(SqueezeChar(words, U' '));
+        padded += ' ';
+        record.NfrBasis = padded.find(" NFR ") != std::string::npos;
       }
 
       if (std::size_t cut = text.find(". "); cut != std::string::npos) text.resize(cut);
