@@ -23,7 +23,7 @@ MessageIcon KeyInfoIcon(KeyState state);
 
 class KeyReader {
  public:
-  explicit KeyReader(Program& program) : program_(program) {}
+  explicit KeyReader(Program& program) : program_(program) { productRows_.OriginalCase = true; }
 
   // Once, before the first key: empties the product rows (which keep their
   // letter case) and resets the record.
