@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -224,15 +225,17 @@ TEST_F(RunScanTest, StopRequestEndsTheScanWithAnEmptyList) {
   EXPECT_EQ(tp.Ui.Progress.size(), 1u) << "the scan stops at its first progress step";
 }
 
-TEST_F(RunScanTest, FolderLinksAreNotFollowedFileLinksAreListed) {
+TEST_F(RunScanTest, FolderLinksAreNotFollowedFileLinksAreListedPipesAreNot) {
   Touch("a.key");
   Touch("real/b.key");
   fs::create_directory_symlink(keys, keys / "loop");  // would never end if followed
   fs::create_directory_symlink(keys / "real", keys / "again");
   fs::create_symlink(keys / "real" / "b.key", keys / "link.key");
+  // A pipe would block the reader for ever: seen, but not listed.
+  ASSERT_EQ(::mkfifo((keys / "pipe.key").c_str(), 0600), 0);
   Scan(keys);
   EXPECT_EQ(Listed(), (std::vector<std::string>{"a.key", "link.key", "real/b.key"}));
-  EXPECT_EQ(run.FilesSeen, 3);
+  EXPECT_EQ(run.FilesSeen, 4);
 }
 
 }  // namespace
