@@ -1,6 +1,8 @@
 // vostrel-cli end to end: the binary run on fixture folders.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -207,6 +209,46 @@ TEST_F(CliTest, SortPrintsTheSummaryAndTheFolder) {
   EXPECT_EQ(r.Out.rfind("Обработка завершена.\n", 0), 0u) << r.Out;
   EXPECT_EQ(r.Out.find("Открыть папку"), std::string::npos);
   EXPECT_NE(r.Out.find("!Отсортировано"), std::string::npos);
+}
+
+// Ctrl+C in the middle of a run: it stops at its next progress step, prints
+// no summary and exits with 130. The signal is sent once progress shows, so
+// the handler is in place and the run is still going.
+TEST_F(CliTest, InterruptStopsTheRun) {
+  fs::path keys = dir / "keys";
+  for (unsigned i = 0; i < 3000; ++i)
+    WriteKey(keys / ("f" + std::to_string(i / 100)) / (std::to_string(i) + ".key"), TypicalKey(i));
+
+  int errPipe[2], outPipe[2];
+  ASSERT_EQ(pipe(errPipe), 0);
+  ASSERT_EQ(pipe(outPipe), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(errPipe[1], STDERR_FILENO);
+    dup2(outPipe[1], STDOUT_FILENO);
+    close(errPipe[0]);
+    close(outPipe[0]);
+    execl(VOSTREL_CLI, VOSTREL_CLI, "--today", "2008-11-20", "--progress", "sort", keys.c_str(), nullptr);
+    _exit(127);
+  }
+  close(errPipe[1]);
+  close(outPipe[1]);
+  char c;
+  ASSERT_EQ(read(errPipe[0], &c, 1), 1);
+  kill(pid, SIGINT);
+  std::string out;
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(outPipe[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
+  while (read(errPipe[0], buf, sizeof buf) > 0) {
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(errPipe[0]);
+  close(outPipe[0]);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 130);
+  EXPECT_EQ(out.find("Обработка завершена."), std::string::npos) << out;
 }
 
 TEST_F(CliTest, UsageErrorsAndHelp) {
