@@ -289,6 +289,20 @@ TEST_F(BlackListTest, UnusableCarriedListEndsTheProgramWithOneMessage) {
   }
 }
 
+// The start-up loads stop at the fatal message: the product tables are not
+// loaded after it, so no second message can follow.
+TEST_F(BlackListTest, StartUpLoadsStopAtAnUnusableCarriedList) {
+  TestProgram fresh;
+  fresh->BlackLists.SetBuiltInImage({});
+  EXPECT_FALSE(fresh->LoadCarriedData());
+  EXPECT_EQ(fresh.Ui.Messages.size(), 1u);
+  EXPECT_EQ(fresh->Products.KnownIdsCount(), 0);
+
+  ASSERT_TRUE(t->LoadCarriedData());
+  EXPECT_GT(t->Products.KnownIdsCount(), 0);
+  EXPECT_TRUE(t.Ui.Messages.empty());
+}
+
 TEST_F(BlackListTest, ProgramFolderListOfTheSameDateIsShownButNotUsed) {
   WriteBytes(ProgramFolderList(),
              BlackListBuilder().OnDate(Ymd(2008, 11, 5)).Serials({7}).PadTo(2048).Build());
@@ -636,15 +650,30 @@ TEST_F(BlackListTest, BinarySaveOntoItsOwnSourceWritesNothing) {
   ASSERT_TRUE(Lists().LoadBlackLists());
   fs::path sameFile = t.Dir / "prog" / "." / "black.lst";
   fs::create_hard_link(ProgramFolderList(), t.Dir / "link.lst");
-  for (const fs::path& target : {ProgramFolderList(), sameFile, t.Dir / "link.lst"}) {
+  // The path typed again in other letter case counts as the source itself,
+  // also where the file system tells the two names apart.
+  fs::path otherCase = t.Dir / "PROG" / "Black.LST";
+  for (const fs::path& target : {ProgramFolderList(), sameFile, t.Dir / "link.lst", otherCase}) {
     t.Ui.Messages.clear();
     Lists().SaveBlackListAsBinary(target);
-    ASSERT_EQ(t.Ui.Messages.size(), 1u);
+    ASSERT_EQ(t.Ui.Messages.size(), 1u) << target;
     EXPECT_EQ(t.Ui.Messages[0].Icon, MessageIcon::Information);
     EXPECT_EQ(t.Ui.Messages[0].Lines, (std::vector<std::string>{"Попытка скопировать файл сам в себя.",
                                                                 "Можете считать ее успешной :)"}));
     EXPECT_EQ(ReadAll(ProgramFolderList()), list);
   }
+  EXPECT_FALSE(fs::exists(otherCase));
+
+  // Cyrillic letters fold as well.
+  fs::path user = t.Dir / "Списки" / "чёрный.lst";
+  WriteBytes(user, SoundBlackList(Ymd(2009, 6, 6), {3}));
+  Lists().OpenUserBlackList(user);
+  ASSERT_EQ(Lists().Source(), User);
+  t.Ui.Messages.clear();
+  Lists().SaveBlackListAsBinary(t.Dir / "СПИСКИ" / "ЧЁРНЫЙ.LST");
+  ASSERT_EQ(t.Ui.Messages.size(), 1u);
+  EXPECT_EQ(t.Ui.Messages[0].Lines[0], "Попытка скопировать файл сам в себя.");
+  EXPECT_FALSE(fs::exists(t.Dir / "СПИСКИ"));
 }
 
 TEST_F(BlackListTest, BinarySaveWithoutItsSourceKeepsTheTarget) {

@@ -17,9 +17,10 @@ Program::Program(UserInterface& ui, Platform& platform)
 
 bool Program::LoadCarriedData() {
   Keys.InitKeyReader();
-  bool listsOk = BlackLists.LoadBlackLists();
-  bool tablesOk = Products.LoadProductTables();
-  return listsOk && tablesOk;
+  // An unusable carried list ends the program at once: nothing after its
+  // message runs.
+  if (!BlackLists.LoadBlackLists()) return false;
+  return Products.LoadProductTables();
 }
 
 void Program::SetGuiState(GuiState state) {

@@ -59,12 +59,23 @@ std::string Hex8(std::int32_t value) {
   return buffer;
 }
 
-// Two names of one existing file (the same spelling, another letter case on
-// a case-blind file system, a link, a relative path).
-bool SameExistingFile(const fs::path& a, const fs::path& b) {
+// The path's own bytes, made absolute so that a relative spelling compares
+// with a full one; no replacement characters, so no two names collapse.
+std::string AbsolutePathBytes(const fs::path& path) {
   std::error_code ec;
-  if (!fs::exists(a, ec) || !fs::exists(b, ec)) return false;
-  bool same = fs::equivalent(a, b, ec);
+  fs::path full = fs::absolute(path, ec);
+  std::u8string text = (ec ? path : full).u8string();
+  return std::string(reinterpret_cast<const char*>(text.data()), text.size());
+}
+
+// Whether a save onto target would copy the existing source file onto
+// itself: the source's path typed again, in any letter case (Latin and
+// Cyrillic), or another name of the same file (a link, "." inside).
+bool SavesOntoSource(const fs::path& target, const fs::path& source) {
+  std::error_code ec;
+  if (!fs::exists(source, ec)) return false;
+  if (UpperCase(AbsolutePathBytes(target)) == UpperCase(AbsolutePathBytes(source))) return true;
+  bool same = fs::equivalent(target, source, ec);
   return !ec && same;
 }
 
@@ -307,7 +318,7 @@ void BlackList::SaveBlackListAsText(const fs::path& target) {
 
 void BlackList::SaveBlackListAsBinary(const fs::path& target) {
   const bool builtIn = table_.Source == BlackListSource::SourceBuiltIn;
-  if (!builtIn && !table_.SourcePath.empty() && SameExistingFile(target, table_.SourcePath)) {
+  if (!builtIn && !table_.SourcePath.empty() && SavesOntoSource(target, table_.SourcePath)) {
     program_.Show(MessageIcon::Information, MessageButtons::Ok, 1,
                   {"Попытка скопировать файл сам в себя.", "Можете считать ее успешной :)"});
     return;
