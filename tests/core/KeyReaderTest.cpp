@@ -136,6 +136,22 @@ TEST_F(KeyReading, FilesThatAreNoKeysAndKeysOfUnknownFormat) {
   EXPECT_EQ(b.Digest.size(), 16u);
   EXPECT_EQ(b.SerialHex, "1A2B3C4D");
   EXPECT_EQ(b.NewFileName, "");
+
+  // A file of key size without a magic is still searched like any other, so
+  // header lines in it give a serial number and the black-list verdict,
+  // although it stays a file that is no key and gets no digest.
+  std::string notes = "Notes:\r\nSerial Number: 0000-000000-00ABCDEF\r\n";
+  notes.resize(400, '.');
+  const KeyRecord& c =
+      Read(test::WriteKeyBytes(t.Dir / "keys" / "notes.key", test::KeyBytes(notes.begin(), notes.end())));
+  EXPECT_EQ(c.State, KeyState::NotAKey);
+  EXPECT_FALSE(c.IsKeyFile);
+  EXPECT_TRUE(c.Digest.empty());
+  EXPECT_EQ(c.SerialText, "0000-000000-00ABCDEF");
+  EXPECT_EQ(c.SerialNumber, 0x00ABCDEF);
+  EXPECT_EQ(c.NewFileName, "");
+  EXPECT_NE(c.ReportText.find("\r\nЧерный список:\t\t2008-11-05 - ключ чист\r\n"), std::string::npos)
+      << c.ReportText;
 }
 
 TEST_F(KeyReading, EachReadStartsFromAnEmptyRecordAndReleasesTheBytes) {
