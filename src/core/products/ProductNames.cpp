@@ -154,6 +154,7 @@ bool ProductNames::LoadKnownIdsFrom(std::string_view cp1251) {
 bool ProductNames::LoadKnownNamesFrom(std::string_view cp1251) {
   knownNames_.clear();
   knownPatterns_.clear();
+  nameMatches_.clear();
   auto rows = TableRows(cp1251, true, 3);
   if (!rows) return false;
 
@@ -210,6 +211,16 @@ std::optional<KnownIdEntry> ProductNames::FindKnownId(std::int32_t productKey) c
 }
 
 std::optional<KnownNameMatch> ProductNames::MatchKnownName(const std::string& productName) const {
+  auto known = nameMatches_.find(productName);
+  if (known != nameMatches_.end()) return known->second;
+  // Names come from untrusted files: keep the memory bounded.
+  if (nameMatches_.size() >= 4096) nameMatches_.clear();
+  std::optional<KnownNameMatch>& answer = nameMatches_[productName];
+  answer = MatchKnownNameUncached(productName);
+  return answer;
+}
+
+std::optional<KnownNameMatch> ProductNames::MatchKnownNameUncached(const std::string& productName) const {
   // Upper-casing maps one code point to one, so upper-casing first and
   // squeezing afterwards gives the same text as the other way round.
   std::u32string name = RemoveHomeEdition(ToU32(UpperCase(productName)));

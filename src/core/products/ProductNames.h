@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace vostrel {
@@ -98,6 +99,7 @@ class ProductNames {
   const std::string& ShortNameByName() const { return shortNameByName_; }
 
  private:
+  std::optional<KnownNameMatch> MatchKnownNameUncached(const std::string& productName) const;
   std::string_view TableText(std::string_view resourceName) const;
 
   Program& program_;
@@ -105,6 +107,9 @@ class ProductNames {
   std::vector<KnownIdEntry> knownIds_;
   std::vector<KnownNameEntry> knownNames_;
   std::vector<std::u32string> knownPatterns_;  // knownNames_[i].Pattern as code points
+  // Answers of MatchKnownName by product name: a collection holds a few
+  // dozen names over thousands of keys, and the pattern walk is costly.
+  mutable std::unordered_map<std::string, std::optional<KnownNameMatch>> nameMatches_;
   std::vector<OftenNameEntry> oftenNames_;
   std::string shortNameById_;
   bool idPrefersName_ = false;

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <fstream>
 #include <random>
 #include <system_error>
@@ -18,33 +19,36 @@ void SetError(std::string* error, const std::string& text) {
   if (error != nullptr) *error = ValidUtf8(text);
 }
 
-// A name in the target's folder that nothing uses yet, so the rename at the
-// end stays within one file system.
+// A name in the target's folder, so the rename at the end stays within one
+// file system. 64 random bits make a clash with an existing name as good as
+// impossible, so no time is spent asking the file system first (the copying
+// pass of a run writes tens of thousands of these).
 fs::path TemporaryNameFor(const fs::path& target) {
   static std::atomic<unsigned> counter{0};
-  static std::mt19937 random{std::random_device{}()};
-  fs::path folder = target.parent_path();
-  for (;;) {
-    fs::path candidate = folder / (std::string(".") + target.filename().string() + ".tmp" +
-                                   std::to_string(random() % 1000000) + "-" + std::to_string(counter++));
-    std::error_code ec;
-    if (!fs::exists(fs::symlink_status(candidate, ec))) return candidate;
-  }
+  static std::mt19937_64 random{std::random_device{}()};
+  char suffix[40];
+  std::snprintf(suffix, sizeof suffix, ".tmp%016llx-%u", static_cast<unsigned long long>(random()),
+                counter++);
+  return target.parent_path() / (std::string(".") + target.filename().string() + suffix);
 }
 
 }  // namespace
 
 std::optional<Bytes> ReadWholeFile(const fs::path& path, std::uintmax_t maxSize) {
   std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) return std::nullopt;
-  std::uintmax_t size = fs::file_size(path, ec);
-  if (ec || size > maxSize) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
+  // Only plain files: opening a pipe or a device could block or never end.
+  if (!fs::is_regular_file(fs::status(path, ec))) return std::nullopt;
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return std::nullopt;
-  Bytes data;
-  data.reserve(static_cast<std::size_t>(size));
-  // The file may change under us: read to its end, but never past maxSize.
-  char buffer[65536];
+  // The size from the open file itself: no second look-up of the path.
+  const std::streamoff size = in.tellg();
+  if (size < 0 || static_cast<std::uintmax_t>(size) > maxSize) return std::nullopt;
+  in.seekg(0);
+  Bytes data(static_cast<std::size_t>(size));
+  in.read(reinterpret_cast<char*>(data.data()), size);
+  data.resize(static_cast<std::size_t>(in.gcount()));
+  // The file may have grown under us: read to its end, but never past maxSize.
+  char buffer[4096];
   while (in) {
     in.read(buffer, sizeof buffer);
     std::streamsize got = in.gcount();
@@ -103,11 +107,6 @@ bool WriteFileReplacing(const fs::path& target, std::string_view data, std::stri
 }
 
 bool CopyFileReplacing(const fs::path& source, const fs::path& target, std::string* error) {
-  std::error_code ec;
-  if (!fs::is_regular_file(source, ec)) {
-    SetError(error, "file not found: " + PathText(source));
-    return false;
-  }
   std::optional<Bytes> data = ReadWholeFile(source);
   if (!data) {
     SetError(error, "cannot read " + PathText(source));

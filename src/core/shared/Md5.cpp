@@ -17,12 +17,25 @@ constexpr std::uint32_t kSine[64] = {
     0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb, 0xeb86d391,
 };
 
-constexpr int kShift[64] = {7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22,
-                            5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20,
-                            4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23,
-                            6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21};
-
 std::uint32_t Rotl(std::uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
+
+// One round step; the four auxiliary functions of the rounds are spelled
+// out so that the compiler sees straight-line code: every key of a run is
+// hashed, and the branchy loop form was a sixth of a whole sort's time.
+template <int Round>
+inline void Step(std::uint32_t& a, std::uint32_t b, std::uint32_t c, std::uint32_t d, std::uint32_t m,
+                 std::uint32_t k, int s) {
+  std::uint32_t f;
+  if constexpr (Round == 0)
+    f = d ^ (b & (c ^ d));
+  else if constexpr (Round == 1)
+    f = c ^ (d & (b ^ c));
+  else if constexpr (Round == 2)
+    f = b ^ c ^ d;
+  else
+    f = c ^ (b | ~d);
+  a = b + Rotl(a + f + k + m, s);
+}
 
 void Block(std::uint32_t state[4], const std::uint8_t* block) {
   std::uint32_t m[16];
@@ -32,27 +45,30 @@ void Block(std::uint32_t state[4], const std::uint8_t* block) {
            (static_cast<std::uint32_t>(block[i * 4 + 3]) << 24);
   }
   std::uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
-  for (int i = 0; i < 64; ++i) {
-    std::uint32_t f;
-    int g;
-    if (i < 16) {
-      f = (b & c) | (~b & d);
-      g = i;
-    } else if (i < 32) {
-      f = (d & b) | (~d & c);
-      g = (5 * i + 1) % 16;
-    } else if (i < 48) {
-      f = b ^ c ^ d;
-      g = (3 * i + 5) % 16;
-    } else {
-      f = c ^ (b | ~d);
-      g = (7 * i) % 16;
-    }
-    std::uint32_t next = b + Rotl(a + f + kSine[i] + m[g], kShift[i]);
-    a = d;
-    d = c;
-    c = b;
-    b = next;
+  const std::uint32_t* k = kSine;
+  for (int i = 0; i < 16; i += 4) {
+    Step<0>(a, b, c, d, m[i], k[i], 7);
+    Step<0>(d, a, b, c, m[i + 1], k[i + 1], 12);
+    Step<0>(c, d, a, b, m[i + 2], k[i + 2], 17);
+    Step<0>(b, c, d, a, m[i + 3], k[i + 3], 22);
+  }
+  for (int i = 0; i < 16; i += 4) {
+    Step<1>(a, b, c, d, m[(5 * (16 + i) + 1) % 16], k[16 + i], 5);
+    Step<1>(d, a, b, c, m[(5 * (17 + i) + 1) % 16], k[17 + i], 9);
+    Step<1>(c, d, a, b, m[(5 * (18 + i) + 1) % 16], k[18 + i], 14);
+    Step<1>(b, c, d, a, m[(5 * (19 + i) + 1) % 16], k[19 + i], 20);
+  }
+  for (int i = 0; i < 16; i += 4) {
+    Step<2>(a, b, c, d, m[(3 * (32 + i) + 5) % 16], k[32 + i], 4);
+    Step<2>(d, a, b, c, m[(3 * (33 + i) + 5) % 16], k[33 + i], 11);
+    Step<2>(c, d, a, b, m[(3 * (34 + i) + 5) % 16], k[34 + i], 16);
+    Step<2>(b, c, d, a, m[(3 * (35 + i) + 5) % 16], k[35 + i], 23);
+  }
+  for (int i = 0; i < 16; i += 4) {
+    Step<3>(a, b, c, d, m[(7 * (48 + i)) % 16], k[48 + i], 6);
+    Step<3>(d, a, b, c, m[(7 * (49 + i)) % 16], k[49 + i], 10);
+    Step<3>(c, d, a, b, m[(7 * (50 + i)) % 16], k[50 + i], 15);
+    Step<3>(b, c, d, a, m[(7 * (51 + i)) % 16], k[51 + i], 21);
   }
   state[0] += a;
   state[1] += b;

@@ -8,6 +8,12 @@ namespace vostrel {
 
 LocalDateTime SystemPlatform::Now() {
   std::time_t now = std::time(nullptr);
+  // The key reader asks for today once per key; converting to local time
+  // looks at the time zone file every time, so the answer is kept for the
+  // rest of its second.
+  static std::time_t cachedAt = -1;
+  static LocalDateTime cached;
+  if (now == cachedAt) return cached;
   LocalDateTime moment;
   // One thread: the shared buffer of localtime is safe here.
   const std::tm* local = std::localtime(&now);
@@ -18,6 +24,8 @@ LocalDateTime SystemPlatform::Now() {
   moment.Hour = local->tm_hour;
   moment.Minute = local->tm_min;
   moment.Second = local->tm_sec;
+  cachedAt = now;
+  cached = moment;
   return moment;
 }
 
