@@ -133,8 +133,11 @@ int Session::Info(const std::vector<std::string>& files) {
   bool missing = false;
   bool first = true;
   for (const std::string& file : files) {
-    std::filesystem::path path(file);
+    // The record and the report name the file by its full path, as the
+    // window's pickers hand it over.
     std::error_code ec;
+    std::filesystem::path path = std::filesystem::absolute(std::filesystem::path(file), ec);
+    if (ec) path = file;
     if (!std::filesystem::is_regular_file(path, ec)) missing = true;
     p.Keys.ReadKey(path);
     const KeyRecord& k = p.Keys.Record();
@@ -185,7 +188,9 @@ int Session::UnSign(const std::string& key, const std::string& output) {
 int Session::Sort(const std::string& folder) {
   Program& p = *program_;
   SortingRun& run = p.Run;
-  run.SetKeyFolder(std::filesystem::path(folder));
+  std::error_code ec;
+  std::filesystem::path keyFolder = std::filesystem::absolute(std::filesystem::path(folder), ec);
+  run.SetKeyFolder(ec ? std::filesystem::path(folder) : keyFolder);
   p.SetGuiState(GuiState::GuiSearching);
   run.ScanKeyFolder();
   if (p.CurrentGuiState() == GuiState::GuiReady && !p.StopRequested) run.RunSorting();
@@ -193,7 +198,6 @@ int Session::Sort(const std::string& folder) {
   if (Interrupted.load()) return 130;
 
   // The sorted folder exists only when at least one key was copied.
-  std::error_code ec;
   const std::filesystem::path sorted =
       !run.SortedFolder.empty() && std::filesystem::is_directory(run.SortedFolder, ec)
           ? run.SortedFolder
