@@ -122,6 +122,16 @@ TEST_F(KeyPathListTest, ProcessDuplicatesCases) {
        true,
        {In(W, "~a.b.1.key"), In(W, "~a.b.2.key")}},
       {"prefix sorts first", {"ab", "a", "abc", "b"}, false, {"a", "ab", "abc", "b"}},
+      // The order is by code unit: capitals before "_", "_" before small
+      // letters, whatever the grouping ignores.
+      {"code unit order, not case-blind",
+       {In(W, "kav7wks_1.key"), In(W, "KAV-eScan_2.key"), In(W, "kav7_3.key"), In(W, "KAV-LWKS_4.key")},
+       false,
+       {In(W, "KAV-LWKS_4.key"), In(W, "KAV-eScan_2.key"), In(W, "kav7_3.key"), In(W, "kav7wks_1.key")}},
+      {"case variants apart in the order still form a group",
+       {In(W, "a.key"), In(W, "B.key"), In(W, "A.key")},
+       true,
+       {In(W, "~A.1.key"), In(W, "B.key"), In(W, "~a.2.key")}},
       {"two groups and a single",
        {"q.key", "p.key", "q.key", "r.key", "p.key", "p.key"},
        true,

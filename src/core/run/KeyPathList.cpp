@@ -1,5 +1,6 @@
 #include "run/KeyPathList.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "app/Program.h"
@@ -40,7 +41,6 @@ clsTXTList_Keyspaths::clsTXTList_Keyspaths(Program& program) : program_(program)
 void clsTXTList_Keyspaths::Clear() {
   std::vector<KeyPathItem>().swap(items_);
   items_.reserve(kInitialCapacity);
-  folded_.clear();
   capacity_ = kInitialCapacity;
   sortedCount_ = 0;
 }
@@ -79,28 +79,36 @@ bool clsTXTList_Keyspaths::ProcessDuplicates() {
   RemoveEmpty();
   if (Count() < 2) return false;
 
-  folded_.clear();
-  folded_.reserve(items_.size());
-  for (const KeyPathItem& item : items_) folded_.push_back(UpperCase(item.NewPath));
-
   // A fixed seed: the same list always takes the same steps.
   random_.seed(20081105u);
   sortedCount_ = 0;
   SortByNewPath(0, Count() - 1);
 
+  // A group is every item whose new path equals another's with letter case
+  // ignored. Exactly equal paths are neighbours after the sort, but paths
+  // that differ in case need not be ("A.key", "B.key", "a.key"), so the
+  // groups are found on the upper-cased paths; the list keeps its order.
+  std::vector<std::string> folded;
+  folded.reserve(items_.size());
+  for (const KeyPathItem& item : items_) folded.push_back(UpperCase(item.NewPath));
+  std::vector<std::size_t> order(items_.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  // Stable, so the members of a group stay in list order.
+  std::stable_sort(order.begin(), order.end(),
+                   [&folded](std::size_t x, std::size_t y) { return folded[x] < folded[y]; });
+
   bool marked = false;
-  std::int32_t runStart = 0;
-  for (std::int32_t i = 1; i <= Count(); ++i) {
-    bool runEnds =
-        i == Count() || folded_[static_cast<std::size_t>(i)] != folded_[static_cast<std::size_t>(runStart)];
-    if (!runEnds) continue;
-    if (i - runStart >= 2) {
-      MarkGroup(runStart, i - 1);
+  std::vector<std::size_t> group;
+  for (std::size_t i = 0; i < order.size();) {
+    std::size_t end = i + 1;
+    while (end < order.size() && folded[order[end]] == folded[order[i]]) ++end;
+    if (end - i >= 2) {
+      group.assign(order.begin() + static_cast<std::ptrdiff_t>(i), order.begin() + static_cast<std::ptrdiff_t>(end));
+      MarkGroup(group);
       marked = true;
     }
-    runStart = i;
+    i = end;
   }
-  std::vector<std::string>().swap(folded_);
   return marked;
 }
 
@@ -121,7 +129,6 @@ void clsTXTList_Keyspaths::RemoveEmpty() {
 }
 
 int clsTXTList_Keyspaths::Compare(std::size_t i, std::size_t j) const {
-  if (int c = CompareText(folded_[i], folded_[j])) return c;
   if (int c = CompareText(items_[i].NewPath, items_[j].NewPath)) return c;
   int c = items_[i].CurrentPath.native().compare(items_[j].CurrentPath.native());
   return c < 0 ? -1 : (c > 0 ? 1 : 0);
@@ -130,7 +137,6 @@ int clsTXTList_Keyspaths::Compare(std::size_t i, std::size_t j) const {
 void clsTXTList_Keyspaths::SwapItems(std::size_t i, std::size_t j) {
   if (i == j) return;
   std::swap(items_[i], items_[j]);
-  std::swap(folded_[i], folded_[j]);
 }
 
 void clsTXTList_Keyspaths::SortByNewPath(std::int32_t a, std::int32_t b) {
@@ -184,11 +190,11 @@ void clsTXTList_Keyspaths::SelectionSortRange(std::int32_t a, std::int32_t b) {
   if (program_.ProgressTick()) program_.RefreshProgress(sortedCount_);
 }
 
-void clsTXTList_Keyspaths::MarkGroup(std::int32_t a, std::int32_t b) {
-  const std::int32_t n = b - a + 1;
+void clsTXTList_Keyspaths::MarkGroup(const std::vector<std::size_t>& members) {
+  const std::int32_t n = static_cast<std::int32_t>(members.size());
   const int width = DecimalDigits(n);
   for (std::int32_t k = 1; k <= n; ++k) {
-    std::string& path = items_[static_cast<std::size_t>(a + k - 1)].NewPath;
+    std::string& path = items_[members[static_cast<std::size_t>(k - 1)]].NewPath;
     // Members of a group may differ in letter case, so each keeps its own
     // spelling and only gains the mark and its number.
     std::size_t nameStart = path.rfind(kSeparator);

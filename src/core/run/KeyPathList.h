@@ -51,17 +51,17 @@ class clsTXTList_Keyspaths {
   void RemoveEmpty();
   void SortByNewPath(std::int32_t a, std::int32_t b);
   void SelectionSortRange(std::int32_t a, std::int32_t b);
-  void MarkGroup(std::int32_t a, std::int32_t b);
+  // members: item indices (0-based) of one group, in list order.
+  void MarkGroup(const std::vector<std::size_t>& members);
 
-  // Ordering of two items (0-based): by the case-blind new path, then the
-  // exact new path, then the source path, so the result never depends on
-  // the pivots chosen and a run is reproducible.
+  // Ordering of two items (0-based): by the new path, code unit by code
+  // unit, then by the source path, so the result never depends on the
+  // pivots chosen and a run is reproducible.
   int Compare(std::size_t i, std::size_t j) const;
   void SwapItems(std::size_t i, std::size_t j);
 
   Program& program_;
   std::vector<KeyPathItem> items_;
-  std::vector<std::string> folded_;  // upper-cased new paths, only while sorting
   std::int32_t capacity_ = 0;
   std::int32_t sortedCount_ = 0;
   std::minstd_rand random_;
