@@ -225,17 +225,20 @@ TEST_F(RunScanTest, StopRequestEndsTheScanWithAnEmptyList) {
   EXPECT_EQ(tp.Ui.Progress.size(), 1u) << "the scan stops at its first progress step";
 }
 
-TEST_F(RunScanTest, FolderLinksAreNotFollowedFileLinksAreListedPipesAreNot) {
+TEST_F(RunScanTest, FolderLinksAreNotFollowedEveryOtherEntryGoesByItsName) {
   Touch("a.key");
   Touch("real/b.key");
   fs::create_directory_symlink(keys, keys / "loop");  // would never end if followed
   fs::create_directory_symlink(keys / "real", keys / "again");
   fs::create_symlink(keys / "real" / "b.key", keys / "link.key");
-  // A pipe would block the reader for ever: seen, but not listed.
+  // Only the name makes a key file; the reading pass drops what is none.
+  fs::create_symlink(keys / "gone", keys / "broken.key");
   ASSERT_EQ(::mkfifo((keys / "pipe.key").c_str(), 0600), 0);
   Scan(keys);
-  EXPECT_EQ(Listed(), (std::vector<std::string>{"a.key", "link.key", "real/b.key"}));
-  EXPECT_EQ(run.FilesSeen, 4);
+  EXPECT_EQ(Listed(),
+            (std::vector<std::string>{"a.key", "broken.key", "link.key", "pipe.key", "real/b.key"}));
+  EXPECT_EQ(run.FilesSeen, 5);
+  EXPECT_EQ(run.KeysFound, 5);
 }
 
 }  // namespace

@@ -367,6 +367,19 @@ TEST_F(RunSortingTest, UnknownFormatKeysAreNumberedInReadingOrder) {
   }
 }
 
+TEST_F(RunSortingTest, ListedEntriesThatAreNoFilesAreDroppedByTheReadingPass) {
+  fs::path key = Put("k.key", Working(5));
+  fs::create_symlink(keys / "gone", keys / "broken.key");
+  ASSERT_EQ(::mkfifo((keys / "pipe.key").c_str(), 0600), 0);  // must not block the reader
+  Sort();
+  EXPECT_EQ(run().KeysFound, 3);
+  EXPECT_EQ(run().UniqueKeys, 1);
+  std::map<std::string, std::string> tree = Tree(run().SortedFolder);
+  tree.erase("ReadMe.txt");
+  EXPECT_EQ(tree, (std::map<std::string, std::string>{{LaidOut(key), Slurp(key)}}));
+  EXPECT_EQ(run().SummaryLines()[2], "Просмотрено файлов:\t3");
+}
+
 TEST_F(RunSortingTest, SimpleNamesWriteNoReadMe) {
   p->Settings.SimpleNames = -1;
   Put("k.key", Working(0xABC));

@@ -103,7 +103,8 @@ bool clsTXTList_Keyspaths::ProcessDuplicates() {
     std::size_t end = i + 1;
     while (end < order.size() && folded[order[end]] == folded[order[i]]) ++end;
     if (end - i >= 2) {
-      group.assign(order.begin() + static_cast<std::ptrdiff_t>(i), order.begin() + static_cast<std::ptrdiff_t>(end));
+      group.assign(order.begin() + static_cast<std::ptrdiff_t>(i),
+                   order.begin() + static_cast<std::ptrdiff_t>(end));
       MarkGroup(group);
       marked = true;
     }

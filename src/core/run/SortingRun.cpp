@@ -51,11 +51,11 @@ std::string ZeroPadded(std::int32_t n, std::size_t width) {
 // A folder's entries, each kind sorted by name so that every run over the
 // same tree lists the same order.
 struct FolderListing {
-  struct File {
-    fs::path Name;
-    bool Readable;  // a regular file, or a link to one
-  };
-  std::vector<File> Files;
+  // Everything that is not a folder: regular files, links to files, broken
+  // links, pipes. Only the name decides whether it is a key file; the
+  // reading pass drops what cannot be read as a key (and reads nothing but
+  // regular files, so a pipe cannot block it).
+  std::vector<fs::path> Files;
   std::vector<fs::path> Folders;
 };
 
@@ -71,23 +71,20 @@ bool ListFolder(const fs::path& folder, FolderListing& listing) {
     fs::path name = entry.path().filename();
     if (fs::is_directory(status)) {
       listing.Folders.push_back(std::move(name));
-    } else if (fs::is_symlink(status)) {
+      continue;
+    }
+    if (fs::is_symlink(status)) {
       // A link to a folder is never followed (no loops, no scanning outside
-      // the key folder); a link to a file is taken like the file.
+      // the key folder); any other link is taken like a file.
       fs::file_status target = entry.status(entryError);
       if (!entryError && fs::is_directory(target)) continue;
-      listing.Files.push_back({std::move(name), !entryError && fs::is_regular_file(target)});
-    } else {
-      listing.Files.push_back({std::move(name), fs::is_regular_file(status)});
     }
+    listing.Files.push_back(std::move(name));
   }
   // An error part way through leaves the entries read so far.
-  std::sort(listing.Files.begin(), listing.Files.end(),
-            [](const FolderListing::File& x, const FolderListing::File& y) {
-              return x.Name.native() < y.Name.native();
-            });
-  std::sort(listing.Folders.begin(), listing.Folders.end(),
-            [](const fs::path& x, const fs::path& y) { return x.native() < y.native(); });
+  auto byName = [](const fs::path& x, const fs::path& y) { return x.native() < y.native(); };
+  std::sort(listing.Files.begin(), listing.Files.end(), byName);
+  std::sort(listing.Folders.begin(), listing.Folders.end(), byName);
   return true;
 }
 
@@ -201,9 +198,9 @@ void SortingRun::ScanFolder(const fs::path& folder, const fs::path& relative, bo
     return;
   }
 
-  for (const FolderListing::File& file : listing.Files) {
+  for (const fs::path& file : listing.Files) {
     ++FilesSeen;
-    if (file.Readable && IsKeyFileName(file.Name)) {
+    if (IsKeyFileName(file)) {
       if (KeysFound >= KeyLimit) {
         LimitReached = true;
         program_.RefreshProgress(0);
@@ -213,7 +210,7 @@ void SortingRun::ScanFolder(const fs::path& folder, const fs::path& relative, bo
         return;
       }
       ++KeysFound;
-      KeyPaths.AddCurrentPath(relative.empty() ? file.Name : relative / file.Name);
+      KeyPaths.AddCurrentPath(relative.empty() ? file : relative / file);
     }
     if (program_.ProgressTick()) {
       program_.RefreshProgress(0);
