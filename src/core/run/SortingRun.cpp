@@ -66,18 +66,19 @@ bool ListFolder(const fs::path& folder, FolderListing& listing) {
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     std::error_code entryError;
     const fs::directory_entry& entry = *it;
-    fs::file_status status = entry.symlink_status(entryError);
+    // The entry's own type comes with the listing on most file systems:
+    // asking through the entry (not symlink_status) costs no look-up per file.
+    const bool link = entry.is_symlink(entryError);
     if (entryError) continue;
     fs::path name = entry.path().filename();
-    if (fs::is_directory(status)) {
-      listing.Folders.push_back(std::move(name));
-      continue;
-    }
-    if (fs::is_symlink(status)) {
+    if (link) {
       // A link to a folder is never followed (no loops, no scanning outside
       // the key folder); any other link is taken like a file.
       fs::file_status target = entry.status(entryError);
       if (!entryError && fs::is_directory(target)) continue;
+    } else if (entry.is_directory(entryError)) {
+      listing.Folders.push_back(std::move(name));
+      continue;
     }
     listing.Files.push_back(std::move(name));
   }
