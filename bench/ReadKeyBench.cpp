@@ -26,12 +26,12 @@ void BM_ReadKey(benchmark::State& state) {
   std::vector<std::int32_t> serials;
   for (std::int32_t s = 1000; s < 1000 + 20000; s += 7) serials.push_back(s);
   const std::vector<std::uint8_t> blackList = test::SoundBlackList(test::Ymd(2008, 11, 5), serials);
-  t->BlackLists.SetBuiltInImage(blackList);
-  if (!t->BlackLists.LoadBuiltInBlackList()) {
+  t->BlackList.SetBuiltInImage(blackList);
+  if (!t->BlackList.LoadBuiltInBlackList()) {
     state.SkipWithError("black list");
     return;
   }
-  t->Keys.InitKeyReader();
+  t->KeyReader.InitKeyReader();
 
   std::vector<std::filesystem::path> paths;
   std::size_t bytes = 0;
@@ -40,12 +40,12 @@ void BM_ReadKey(benchmark::State& state) {
         test::WriteKey(t.Dir / "keys" / ("key" + std::to_string(i) + ".key"), test::TypicalKey(i)));
     bytes += std::filesystem::file_size(paths.back());
   }
-  for (const auto& p : paths) t->Keys.ReadKey(p);  // warm the cache
+  for (const auto& p : paths) t->KeyReader.ReadKey(p);  // warm the cache
 
   std::size_t read = 0;
   for (auto _ : state) {
-    t->Keys.ReadKey(paths[read % paths.size()]);
-    benchmark::DoNotOptimize(t->Keys.Record().State);
+    t->KeyReader.ReadKey(paths[read % paths.size()]);
+    benchmark::DoNotOptimize(t->KeyReader.Record().State);
     ++read;
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(read));

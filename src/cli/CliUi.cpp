@@ -49,34 +49,28 @@ MessageAnswer CliUi::ShowMessage(const Message& message) {
   return answer;
 }
 
-void CliUi::SetGuiState(GuiState state) {
+void CliUi::SetGuiState(GuiState state, std::int32_t keysFound) {
   state_ = state;
-  if (state == GuiState::GuiSearching || state == GuiState::GuiReading || state == GuiState::GuiDuplicates ||
-      state == GuiState::GuiCopying) {
+  // The passes after reading learn their total with their first step.
+  if (state == GuiState::GuiSearching || state == GuiState::GuiReading) {
     lastDraw_ = {};
-    RefreshProgress(0);
-  } else {
-    Poll();
+    RefreshProgress(0, state == GuiState::GuiReading ? keysFound : 0);
   }
 }
 
-void CliUi::RefreshProgress(std::int32_t count) {
-  Poll();
-  if (!showProgress_ || program_ == nullptr) return;
+void CliUi::RefreshProgress(std::int32_t count, std::int32_t total) {
+  if (!showProgress_) return;
   auto now = std::chrono::steady_clock::now();
   if (lastDraw_ != std::chrono::steady_clock::time_point{} &&
       now - lastDraw_ < std::chrono::milliseconds(100))
     return;
   lastDraw_ = now;
-  const SortingRun& run = program_->Run;
   std::string text;
   switch (state_) {
-    case GuiState::GuiSearching: text = StateLabel(state_, run.KeysFound, run.FilesSeen); break;
-    case GuiState::GuiReading: text = WithoutAccessKey(percent_.Caption(state_, count, run.KeysFound)); break;
+    case GuiState::GuiSearching: text = StateLabel(state_, count, total); break;
+    case GuiState::GuiReading:
     case GuiState::GuiDuplicates:
-    case GuiState::GuiCopying:
-      text = WithoutAccessKey(percent_.Caption(state_, count, run.KeyPaths.Count()));
-      break;
+    case GuiState::GuiCopying: text = WithoutAccessKey(percent_.Caption(state_, count, total)); break;
     default: return;
   }
   DrawProgress(text);
@@ -86,8 +80,8 @@ void CliUi::Poll() {
   // Ctrl+C is the terminal's way of closing the window: the run stops at
   // its next progress step and starts no further pass.
   if (Interrupted.load() && program_ != nullptr) {
-    program_->StopRequested = true;
-    program_->MainWindowClosing = true;
+    program_->Progress.StopRequested = true;
+    program_->Progress.MainWindowClosing = true;
   }
 }
 

@@ -27,8 +27,9 @@ class CliUi : public UserInterface {
   void Attach(Program* program) { program_ = program; }
 
   MessageAnswer ShowMessage(const Message& message) override;
-  void SetGuiState(GuiState state) override;
-  void RefreshProgress(std::int32_t count) override;
+  void SetGuiState(GuiState state, std::int32_t keysFound) override;
+  void RefreshProgress(std::int32_t count, std::int32_t total) override;
+  void Yield() override { Poll(); }
   void ForceUnload() override {}
   void SettingsToGUI() override {}
 

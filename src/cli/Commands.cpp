@@ -4,11 +4,11 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
-#include "app/StartupValues.h"
 #include "keys/UnSigner.h"
 #include "settings/Settings.h"
 #include "shared/FileIo.h"
 #include "shared/Md5.h"
+#include "shared/StartupValues.h"
 #include "shared/Text.h"
 
 namespace vostrel::cli {
@@ -36,7 +36,7 @@ ordered_json KeyJson(const KeyRecord& k) {
   j["FileSize"] = k.FileSize;
   j["ParseOk"] = k.ParseOk;
   j["IsKeyFile"] = k.IsKeyFile;
-  j["Digest"] = k.Digest.empty() ? std::string() : DigestHex(k.Digest);
+  j["Digest"] = k.Digest ? DigestHex(*k.Digest) : std::string();
   j["SerialText"] = k.SerialText;
   j["SerialHex"] = k.SerialHex;
   j["SerialNumber"] = k.SerialNumber;
@@ -99,31 +99,31 @@ bool Session::Start() {
   Program& p = *program_;
   p.Startup = ComputeStartupValues(platform_);
   if (options_.IniFile.empty())
-    LoadSettings(p);
+    LoadSettings(p.Settings, p.Ini, p.Startup.ProgramFolder, p.Startup.ProgramBaseName);
   else
-    LoadSettings(p, std::filesystem::path(options_.IniFile));
+    LoadSettings(p.Settings, p.Ini, std::filesystem::path(options_.IniFile));
   if (options_.AltNames) {
     // What the window's load does in the alternative naming mode.
-    p.Settings.UseAltNames = -1;
-    p.Settings.SelectElapsing = 0;
-    p.Settings.ExtraSorting = 0;
-    p.Settings.FixDate = 0;
-    p.Settings.SimpleNames = 0;
+    p.Settings.UseAltNames = true;
+    p.Settings.SelectElapsing = false;
+    p.Settings.ExtraSorting = false;
+    p.Settings.FixDate = false;
+    p.Settings.SimpleNames = false;
   }
-  if (options_.NameOnly) p.Settings.UANNoID = -1;
+  if (options_.NameOnly) p.Settings.UANNoID = true;
   if (!options_.Filter.empty()) {
-    KeyFilter filter = options_.Filter == "home"       ? p.PresetHome
-                       : options_.Filter == "wks"      ? p.PresetWKS
-                       : options_.Filter == "magazine" ? p.PresetMagazine
-                                                       : p.EmptyFilter;
-    if (options_.Filter == "ignored") filter.InDirIgnored = -1;
+    KeyFilter filter = options_.Filter == "home"       ? PresetHome
+                       : options_.Filter == "wks"      ? PresetWKS
+                       : options_.Filter == "magazine" ? PresetMagazine
+                                                       : EmptyFilter;
+    if (options_.Filter == "ignored") filter.InDirIgnored = true;
     p.Settings.Filter = filter;
-    p.Settings.UseFilter = -1;
+    p.Settings.UseFilter = true;
     p.Patterns.CompileFilterPatterns(filter.Str);
   }
   if (!p.LoadCarriedData()) return false;
   if (!options_.BlackListFile.empty())
-    p.BlackLists.OpenUserBlackList(std::filesystem::path(options_.BlackListFile));
+    p.BlackList.OpenUserBlackList(std::filesystem::path(options_.BlackListFile));
   return true;
 }
 
@@ -139,8 +139,8 @@ int Session::Info(const std::vector<std::string>& files) {
     std::filesystem::path path = std::filesystem::absolute(std::filesystem::path(file), ec);
     if (ec) path = file;
     if (!std::filesystem::is_regular_file(path, ec)) missing = true;
-    p.Keys.ReadKey(path);
-    const KeyRecord& k = p.Keys.Record();
+    p.KeyReader.ReadKey(path);
+    const KeyRecord& k = p.KeyReader.Record();
     if (options_.Json) {
       all.push_back(KeyJson(k));
     } else {
@@ -156,28 +156,29 @@ int Session::Info(const std::vector<std::string>& files) {
 int Session::BlackListReport(const std::string& saveText, const std::string& saveBinary) {
   Program& p = *program_;
   int errorsBefore = ui_.Errors();
-  if (!saveText.empty()) p.BlackLists.SaveBlackListAsText(std::filesystem::path(saveText));
-  if (!saveBinary.empty()) p.BlackLists.SaveBlackListAsBinary(std::filesystem::path(saveBinary));
+  if (!saveText.empty()) p.BlackList.SaveBlackListAsText(std::filesystem::path(saveText));
+  if (!saveBinary.empty()) p.BlackList.SaveBlackListAsBinary(std::filesystem::path(saveBinary));
   if (options_.Json) {
     ordered_json j;
-    j["Date"] = Iso(p.BlackLists.BlackListDate());
-    j["Length"] = p.BlackLists.BlackListLength();
-    j["Source"] = static_cast<int>(p.BlackLists.Source());
-    j["SourceName"] = p.BlackLists.CurrentSourceName();
-    j["SourcePath"] = PathText(p.BlackLists.SourcePath());
+    j["Date"] = Iso(p.BlackList.BlackListDate());
+    j["Length"] = p.BlackList.BlackListLength();
+    j["Source"] = static_cast<int>(p.BlackList.Source());
+    j["SourceName"] = p.BlackList.CurrentSourceName();
+    j["SourcePath"] = PathText(p.BlackList.SourcePath());
     ordered_json summaries = ordered_json::array();
     for (int source = 1; source <= 4; ++source)
-      summaries.push_back(p.BlackLists.SourceSummary(static_cast<BlackListSource>(source)));
+      summaries.push_back(p.BlackList.SourceSummary(static_cast<BlackListSource>(source)));
     j["SourceSummaries"] = summaries;
     PrintJson(j);
   } else {
-    for (const std::string& line : p.BlackLists.EnvironmentLines()) std::cout << line << '\n';
+    for (const std::string& line : p.BlackList.EnvironmentLines()) std::cout << line << '\n';
   }
   return ui_.Errors() > errorsBefore ? 2 : 0;
 }
 
 int Session::UnSign(const std::string& key, const std::string& output) {
-  switch (UnSignKeyFile(*program_, std::filesystem::path(key), std::filesystem::path(output))) {
+  switch (
+      UnSignKeyFile(program_->KeyReader, ui_, std::filesystem::path(key), std::filesystem::path(output))) {
     case UnSignResult::Written: return 0;
     case UnSignResult::Refused: return 1;
     case UnSignResult::Failed: return 2;
@@ -190,10 +191,10 @@ int Session::Sort(const std::string& folder) {
   SortingRun& run = p.Run;
   std::error_code ec;
   std::filesystem::path keyFolder = std::filesystem::absolute(std::filesystem::path(folder), ec);
-  run.SetKeyFolder(ec ? std::filesystem::path(folder) : keyFolder);
-  p.SetGuiState(GuiState::GuiSearching);
+  p.SetKeyFolder(ec ? std::filesystem::path(folder) : keyFolder);
+  p.Progress.SetGuiState(GuiState::GuiSearching, 0);
   run.ScanKeyFolder();
-  if (p.CurrentGuiState() == GuiState::GuiReady && !p.StopRequested) run.RunSorting();
+  if (p.Progress.CurrentGuiState() == GuiState::GuiReady && !p.Progress.StopRequested) run.RunSorting();
   ui_.EndProgress();
   if (Interrupted.load()) return 130;
 

@@ -156,7 +156,7 @@ TEST_F(CliTest, UnsignWritesACopyAndRefusesWhatItMustNot) {
   std::ofstream(dir / "plain.key") << std::string(400, 'p');
   fs::path copy = dir / "copy.key";
   Case cases[] = {
-      {key, dir / "k" / "A.KEY", "поверх оригинального"},
+      {key, dir / "k" / "." / "a.key", "поверх оригинального"},
       {key, dir / "k" / "hard.key", "поверх оригинального"},
       {dir / "plain.key", dir / "out1.key", "Файл не является ключом."},
       {copy, dir / "out2.key", "Неизвестный (устаревший?) формат ключа."},

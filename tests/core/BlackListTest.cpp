@@ -193,8 +193,8 @@ class BlackListTest : public ::testing::Test {
     Lists().SetBuiltInImage(builtIn_);
   }
 
-  BlackList& Lists() { return t->BlackLists; }
-  const BlackListTable& Table() { return t->BlackLists.Table(); }
+  BlackList& Lists() { return t->BlackList; }
+  const BlackListTable& Table() { return t->BlackList.Table(); }
   fs::path ProgramFolderList() { return t.Dir / "prog" / "black.lst"; }
 
   // An installed product whose bases folder holds the given list.
@@ -215,7 +215,7 @@ const std::string AVP7 = "SOFTWARE\\KasperskyLab\\protected\\AVP7\\environment";
 const std::string AVP8 = "SOFTWARE\\KasperskyLab\\protected\\AVP8\\environment";
 
 TEST_F(BlackListTest, TheCarriedListLoads) {
-  BlackList fresh(*t);  // reads the program's own resource
+  BlackList fresh(t.Ui, t.Os, t->Startup);  // reads the program's own resource
   ASSERT_TRUE(fresh.LoadBuiltInBlackList());
   auto resource = Resource("BLACKLIST");
   EXPECT_NE(fresh.BlackListDate(), NoDate);
@@ -274,8 +274,8 @@ TEST_F(BlackListTest, UnusableCarriedListEndsTheProgramWithOneMessage) {
   for (const auto& image : images) {
     TestProgram fresh;
     WriteBytes(fresh.Dir / "prog" / "black.lst", SoundBlackList(Ymd(2009, 1, 1)));
-    fresh->BlackLists.SetBuiltInImage(image);
-    EXPECT_FALSE(fresh->BlackLists.LoadBlackLists());
+    fresh->BlackList.SetBuiltInImage(image);
+    EXPECT_FALSE(fresh->BlackList.LoadBlackLists());
     ASSERT_EQ(fresh.Ui.Messages.size(), 1u);
     const Message& m = fresh.Ui.Messages[0];
     EXPECT_EQ(m.Icon, MessageIcon::Error);
@@ -285,7 +285,7 @@ TEST_F(BlackListTest, UnusableCarriedListEndsTheProgramWithOneMessage) {
                                                  "Исполняемый файл программы поврежден.",
                                                  "Программа будет закрыта."}));
     // Nothing after the fatal message: the program-folder list was not read.
-    EXPECT_NE(fresh->BlackLists.Source(), Folder);
+    EXPECT_NE(fresh->BlackList.Source(), Folder);
   }
 }
 
@@ -293,7 +293,7 @@ TEST_F(BlackListTest, UnusableCarriedListEndsTheProgramWithOneMessage) {
 // loaded after it, so no second message can follow.
 TEST_F(BlackListTest, StartUpLoadsStopAtAnUnusableCarriedList) {
   TestProgram fresh;
-  fresh->BlackLists.SetBuiltInImage({});
+  fresh->BlackList.SetBuiltInImage({});
   EXPECT_FALSE(fresh->LoadCarriedData());
   EXPECT_EQ(fresh.Ui.Messages.size(), 1u);
   EXPECT_EQ(fresh->Products.KnownIdsCount(), 0);
@@ -582,7 +582,7 @@ TEST_F(BlackListTest, TextSaveWritesTheWholeTableInWindows1251) {
   EXPECT_EQ(t.Ui.Messages[0].Icon, MessageIcon::Question);
   EXPECT_EQ(t.Ui.Messages[0].Lines, (std::vector<std::string>{"Файл черного списка сохранен успешно.",
                                                               "Открыть его в текстовом редакторе?"}));
-  EXPECT_EQ(t.Os.Opened, std::vector<std::string>{PathText(target)});
+  EXPECT_EQ(t.Os.Opened, std::vector<std::filesystem::path>{target});
 
   t.Ui.Answers = {MessageAnswer::No};
   Lists().SaveBlackListAsText(target);
@@ -650,10 +650,10 @@ TEST_F(BlackListTest, BinarySaveOntoItsOwnSourceWritesNothing) {
   ASSERT_TRUE(Lists().LoadBlackLists());
   fs::path sameFile = t.Dir / "prog" / "." / "black.lst";
   fs::create_hard_link(ProgramFolderList(), t.Dir / "link.lst");
-  // The path typed again in other letter case counts as the source itself,
-  // also where the file system tells the two names apart.
-  fs::path otherCase = t.Dir / "PROG" / "Black.LST";
-  for (const fs::path& target : {ProgramFolderList(), sameFile, t.Dir / "link.lst", otherCase}) {
+  // The same file typed relative to the working folder gives the same answer.
+  const fs::path relative = fs::relative(ProgramFolderList());
+  ASSERT_TRUE(relative.is_relative());
+  for (const fs::path& target : {ProgramFolderList(), sameFile, t.Dir / "link.lst", relative}) {
     t.Ui.Messages.clear();
     Lists().SaveBlackListAsBinary(target);
     ASSERT_EQ(t.Ui.Messages.size(), 1u) << target;
@@ -662,18 +662,18 @@ TEST_F(BlackListTest, BinarySaveOntoItsOwnSourceWritesNothing) {
                                                                 "Можете считать ее успешной :)"}));
     EXPECT_EQ(ReadAll(ProgramFolderList()), list);
   }
-  EXPECT_FALSE(fs::exists(otherCase));
+}
 
-  // Cyrillic letters fold as well.
-  fs::path user = t.Dir / "Списки" / "чёрный.lst";
-  WriteBytes(user, SoundBlackList(Ymd(2009, 6, 6), {3}));
-  Lists().OpenUserBlackList(user);
-  ASSERT_EQ(Lists().Source(), User);
-  t.Ui.Messages.clear();
-  Lists().SaveBlackListAsBinary(t.Dir / "СПИСКИ" / "ЧЁРНЫЙ.LST");
-  ASSERT_EQ(t.Ui.Messages.size(), 1u);
-  EXPECT_EQ(t.Ui.Messages[0].Lines[0], "Попытка скопировать файл сам в себя.");
-  EXPECT_FALSE(fs::exists(t.Dir / "СПИСКИ"));
+TEST_F(BlackListTest, BinarySaveOntoANameInOtherLetterCaseWritesWhereCaseMatters) {
+  std::vector<std::uint8_t> list = SoundBlackList(Ymd(2009, 5, 5), {1, 2});
+  WriteBytes(ProgramFolderList(), list);
+  ASSERT_TRUE(Lists().LoadBlackLists());
+  const fs::path otherCase = t.Dir / "prog" / "Black.LST";
+  if (fs::exists(otherCase)) GTEST_SKIP() << "this file system ignores letter case";
+  Lists().SaveBlackListAsBinary(otherCase);
+  EXPECT_EQ(t.Ui.Messages.back().Lines, std::vector<std::string>{"Файл черного списка сохранен успешно."});
+  EXPECT_EQ(ReadAll(otherCase), list);
+  EXPECT_EQ(ReadAll(ProgramFolderList()), list);
 }
 
 TEST_F(BlackListTest, BinarySaveWithoutItsSourceKeepsTheTarget) {

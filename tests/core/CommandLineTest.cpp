@@ -27,14 +27,14 @@ TEST_P(ApplyCommandLineTest, SetsFolderAndModeOrShowsUsage) {
   const ApplyCase& c = GetParam();
   test::TestProgram t;
   t->Startup.StartKeyFolder = kDefaultFolder;
-  t->Settings.UseAltNames = 0;
+  t->Settings.UseAltNames = false;
 
-  const bool goesOn = ApplyCommandLine(*t, c.line);
+  const bool goesOn = ApplyCommandLine(t->Startup, t->Settings, t.Ui, c.line);
 
   EXPECT_EQ(goesOn, c.goesOn);
-  EXPECT_EQ(t->Startup.StartKeyFolder.string(), c.folder);
+  EXPECT_EQ(t->Startup.StartKeyFolder.native(), c.folder);
   EXPECT_EQ(t->Startup.StartFolderGiven, c.folderGiven);
-  EXPECT_EQ(t->Settings.UseAltNames, c.altNames ? -1 : 0);
+  EXPECT_EQ(t->Settings.UseAltNames, c.altNames);
   ASSERT_EQ(t.Ui.Messages.size(), c.goesOn ? 0u : 1u);
   if (!c.goesOn) {
     EXPECT_EQ(t.Ui.Messages[0].Title, "Vostrel v0.34");
@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, ApplyCommandLineTest, ::testing::ValuesIn(kApply
 
 TEST(CommandLine, UsageMessage) {
   test::TestProgram t;
-  ShowUsage(*t);
+  ShowUsage(t.Ui);
   ASSERT_EQ(t.Ui.Messages.size(), 1u);
   const Message& m = t.Ui.Messages[0];
   EXPECT_EQ(m.Icon, MessageIcon::Information);
@@ -176,9 +176,9 @@ TEST(CommandLine, JoinedArgumentsKeepTheFolderTheShellHandedOver) {
       SCOPED_TRACE(prefix + folder);
       test::TestProgram t;
       const std::string joined = JoinArguments({"-usealtnames", prefix + folder});
-      EXPECT_TRUE(ApplyCommandLine(*t, joined)) << joined;
-      EXPECT_EQ(t->Startup.StartKeyFolder.string(), folder);
-      EXPECT_EQ(t->Settings.UseAltNames, -1);
+      EXPECT_TRUE(ApplyCommandLine(t->Startup, t->Settings, t.Ui, joined)) << joined;
+      EXPECT_EQ(t->Startup.StartKeyFolder.native(), folder);
+      EXPECT_TRUE(t->Settings.UseAltNames);
     }
   }
 }
@@ -187,7 +187,7 @@ TEST(CommandLine, JoinedArgumentsStillRefuseWhatIsNoSwitch) {
   for (const std::vector<std::string>& argv : std::vector<std::vector<std::string>>{
            {"my keys"}, {"-targetdir=x", "keys"}, {"-?"}, {"-targetdir="}}) {
     test::TestProgram t;
-    EXPECT_FALSE(ApplyCommandLine(*t, JoinArguments(argv))) << JoinArguments(argv);
+    EXPECT_FALSE(ApplyCommandLine(t->Startup, t->Settings, t.Ui, JoinArguments(argv))) << JoinArguments(argv);
   }
   EXPECT_EQ(JoinArguments({}), "");
   EXPECT_EQ(JoinArguments({"", "-usealtnames", ""}), "-usealtnames");

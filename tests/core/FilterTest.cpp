@@ -5,6 +5,7 @@
 
 #include "filter/Filter.h"
 #include "filter/KeyFilter.h"
+#include "keys/KeyReader.h"
 #include "keys/KeyRecord.h"
 #include "settings/AppSettings.h"
 
@@ -21,14 +22,14 @@ TEST(FilterPresets, HoldTheirExactValues) {
     KeyFilter filter;
     std::int32_t byState;
     std::int32_t byLicType;
-    std::int16_t hasNotStr;
+    bool hasNotStr;
     const char* str;
   };
   const Case cases[] = {
-      {"empty", MakeEmptyFilter(), 0, 0, 0, ""},
-      {"home", MakePresetHome(), 28, 30, -1, "KAV[678][_!] KIS[678][_!]"},
-      {"wks", MakePresetWKS(), 28, 30, -1, "KAV#WKS[_!] KAV#FS[_!]"},
-      {"magazine", MakePresetMagazine(), 28, 22, -1, "*!_*=* NFR_*"},
+      {"empty", EmptyFilter, 0, 0, false, ""},
+      {"home", PresetHome, 28, 30, true, "KAV[678][_!] KIS[678][_!]"},
+      {"wks", PresetWKS, 28, 30, true, "KAV#WKS[_!] KAV#FS[_!]"},
+      {"magazine", PresetMagazine, 28, 22, true, "*!_*=* NFR_*"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -36,14 +37,14 @@ TEST(FilterPresets, HoldTheirExactValues) {
     EXPECT_EQ(c.filter.ByLicType, c.byLicType);
     EXPECT_EQ(c.filter.HasNotStr, c.hasNotStr);
     EXPECT_EQ(c.filter.Str, c.str);
-    EXPECT_EQ(c.filter.ByProductCorp, 0);
-    EXPECT_EQ(c.filter.ByProductHome, 0);
+    EXPECT_FALSE(c.filter.ByProductCorp);
+    EXPECT_FALSE(c.filter.ByProductHome);
     EXPECT_EQ(c.filter.ByLicCount, 0);
-    EXPECT_EQ(c.filter.InDirIgnored, 0);
-    EXPECT_EQ(c.filter.HasStr, 0);
+    EXPECT_FALSE(c.filter.InDirIgnored);
+    EXPECT_FALSE(c.filter.HasStr);
   }
   // The defaults of the settings start from the home preset.
-  EXPECT_TRUE(FiltersEqual(AppSettings{}.Filter, MakePresetHome(), true));
+  EXPECT_TRUE(FiltersEqual(AppSettings{}.Filter, PresetHome, true));
 }
 
 // ---------------------------------------------------------------- ApplyFilter
@@ -56,8 +57,8 @@ class ApplyFilterTest : public ::testing::Test {
   fs::path ignored = fs::path("/K") / "Ignored";
 
   void SetUp() override {
-    settings.UseFilter = -1;
-    settings.Filter = MakeEmptyFilter();
+    settings.UseFilter = true;
+    settings.Filter = EmptyFilter;
     key.ParseOk = true;
     key.IsKeyFile = true;
     key.State = KeyState::Working;
@@ -77,18 +78,18 @@ class ApplyFilterTest : public ::testing::Test {
 
 TEST_F(ApplyFilterTest, NothingIsIgnoredWhileTheFilterIsOff) {
   KeyFilter everything;
-  everything.ByProductCorp = -1;
+  everything.ByProductCorp = true;
   everything.ByState = 31;
   everything.ByLicType = 31;
   everything.ByLicCount = 1000;
-  everything.InDirIgnored = -1;
-  everything.HasStr = -1;
+  everything.InDirIgnored = true;
+  everything.HasStr = true;
   everything.Str = "*";
   UseFilter(everything);
   key.Path = ignored / "a.key";
-  settings.UseFilter = 0;
+  settings.UseFilter = false;
   EXPECT_FALSE(Ignored());
-  settings.UseFilter = -1;
+  settings.UseFilter = true;
   EXPECT_TRUE(Ignored());
 }
 
@@ -132,16 +133,16 @@ TEST_F(ApplyFilterTest, NumericCriteria) {
        false},
       {"count 10, negative count", [](KeyFilter& f, KeyRecord& k) { f.ByLicCount = 10, k.LicenceCount = -5; },
        true},
-      {"corporate, product in no table", [](KeyFilter& f, KeyRecord&) { f.ByProductCorp = -1; }, true},
-      {"home, product in no table", [](KeyFilter& f, KeyRecord&) { f.ByProductHome = -1; }, false},
-      {"home, home product", [](KeyFilter& f, KeyRecord& k) { f.ByProductHome = -1, k.IsHomeProduct = true; },
-       true},
+      {"corporate, product in no table", [](KeyFilter& f, KeyRecord&) { f.ByProductCorp = true; }, true},
+      {"home, product in no table", [](KeyFilter& f, KeyRecord&) { f.ByProductHome = true; }, false},
+      {"home, home product",
+       [](KeyFilter& f, KeyRecord& k) { f.ByProductHome = true, k.IsHomeProduct = true; }, true},
       {"corporate, home product",
        [](KeyFilter& f, KeyRecord& k) { f.ByProductCorp = -1, k.IsHomeProduct = true; }, false},
   };
   for (const Case& c : cases) {
     SetUp();
-    KeyFilter filter = MakeEmptyFilter();
+    KeyFilter filter = EmptyFilter;
     c.setup(filter, key);
     UseFilter(filter);
     EXPECT_EQ(Ignored(), c.ignored) << c.what;
@@ -157,7 +158,7 @@ TEST_F(ApplyFilterTest, AKeyThatFailedToParse) {
     bool ignored;
   };
   KeyFilter corp, count, any, some;
-  corp.ByProductCorp = -1;
+  corp.ByProductCorp = true;
   count.ByLicCount = 2;  // 0 licences are fewer than 2
   any.HasStr = -1, any.Str = "*";
   some.HasStr = -1, some.Str = "?*";
@@ -175,7 +176,7 @@ TEST_F(ApplyFilterTest, AKeyThatFailedToParse) {
 
 TEST_F(ApplyFilterTest, SubFolderIgnored) {
   KeyFilter filter;
-  filter.InDirIgnored = -1;
+  filter.InDirIgnored = true;
   UseFilter(filter);
   struct Case {
     fs::path path;
@@ -203,7 +204,7 @@ TEST_F(ApplyFilterTest, SubFolderIgnored) {
 }
 
 TEST_F(ApplyFilterTest, PatternsDecideOnlyWhenNothingElseDid) {
-  KeyFilter filter = MakePresetHome();
+  KeyFilter filter = PresetHome;
   UseFilter(filter);
   struct Case {
     const char* name;
@@ -281,7 +282,7 @@ TEST(FilterPatternsTest, Matching) {
 // ---------------------------------------------------------------- FiltersEqual
 
 TEST(FiltersEqualTest, TextComparedWithoutCaseOnlyWhenAsked) {
-  KeyFilter a = MakePresetHome();
+  KeyFilter a = PresetHome;
   KeyFilter lower = a;
   lower.Str = "kav[678][_!] kis[678][_!]";
   KeyFilter other = a;
@@ -297,12 +298,12 @@ TEST(FiltersEqualTest, TextComparedWithoutCaseOnlyWhenAsked) {
   KeyFilter count = a;
   count.ByLicCount = 2;
   KeyFilter dir = a;
-  dir.InDirIgnored = -1;
+  dir.InDirIgnored = true;
   KeyFilter flagOne = a;
   flagOne.HasNotStr = 1;  // also "on"
   KeyFilter has = a;
-  has.HasStr = -1;
-  has.HasNotStr = 0;
+  has.HasStr = true;
+  has.HasNotStr = false;
   const Case cases[] = {
       {"same", a, true, true},
       {"case of the text", lower, true, true},
@@ -317,8 +318,8 @@ TEST(FiltersEqualTest, TextComparedWithoutCaseOnlyWhenAsked) {
     EXPECT_EQ(FiltersEqual(a, c.b, true), c.withText) << c.what;
     EXPECT_EQ(FiltersEqual(a, c.b, false), c.withoutText) << c.what;
   }
-  EXPECT_FALSE(FiltersEqual(MakePresetHome(), MakePresetMagazine(), false));
-  EXPECT_TRUE(FiltersEqual(MakePresetHome(), MakePresetWKS(), false));
+  EXPECT_FALSE(FiltersEqual(PresetHome, PresetMagazine, false));
+  EXPECT_TRUE(FiltersEqual(PresetHome, PresetWKS, false));
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ TEST_F(KeyParser, ReadsEveryFieldOfAWellFormedKey) {
   const KeyRecord& r = p.R;
   EXPECT_EQ(r.FileSize, static_cast<std::int32_t>(bytes.size()));
   EXPECT_TRUE(r.IsKeyFile);
-  EXPECT_EQ(DigestHex(r.Digest), DigestHex(Md5(bytes)));
+  EXPECT_EQ(r.Digest, Md5(bytes));
   EXPECT_EQ(r.SerialText, "0038-000451-0badCAFE");
   EXPECT_EQ(r.SerialHex, "0BADCAFE");
   EXPECT_EQ(r.SerialNumber, 0x0BADCAFE);
@@ -119,7 +119,7 @@ TEST_F(KeyParser, SizeLimitsDecideBeforeAnythingIsRead) {
     EXPECT_EQ(p.Loaded, c.Loaded);
     EXPECT_EQ(p.R.FileSize, static_cast<std::int32_t>(c.Size));
     EXPECT_EQ(p.R.IsKeyFile, c.Loaded);
-    EXPECT_EQ(p.R.Digest.size(), c.Loaded ? 16u : 0u);
+    EXPECT_EQ(p.R.Digest.has_value(), c.Loaded);
     if (c.Size == 32768) {
       EXPECT_TRUE(p.Ok());
     }
@@ -164,7 +164,7 @@ TEST_F(KeyParser, MagicsAreRecognisedInAnyCaseButOnlyKLswIsParsed) {
     Parsed p = Parse(f);
     EXPECT_TRUE(p.Loaded);
     EXPECT_EQ(p.R.IsKeyFile, c.IsKey);
-    EXPECT_EQ(p.R.Digest.size(), c.IsKey ? 16u : 0u);
+    EXPECT_EQ(p.R.Digest.has_value(), c.IsKey);
     EXPECT_EQ(p.Header, c.Parsed);
     EXPECT_EQ(p.Ok(), c.Parsed);
     // The serial number is taken from the header lines whatever the magic.
@@ -634,7 +634,7 @@ TEST(KeyHelpers, DecodeKeyDate) {
   for (const auto& [bytes, date] : cases) EXPECT_EQ(DecodeKeyDate(bytes), date);
 }
 
-TEST(KeyHelpers, ReadLittleEndianAndStartsWithText) {
+TEST(KeyHelpers, ReadLittleEndianAndStartsWithIgnoringCase) {
   const KeyBytes d = {0x01, 0x02, 0x03, 0x04, 0x05};
   EXPECT_EQ(ReadLittleEndian(d, 0, 2), 0x0201u);
   EXPECT_EQ(ReadLittleEndian(d, 1, 3), 0x040302u);
@@ -642,10 +642,10 @@ TEST(KeyHelpers, ReadLittleEndianAndStartsWithText) {
   EXPECT_EQ(ReadLittleEndian(d, 4, 3), 0x05u);        // past the end counts as zero
   EXPECT_EQ(ReadLittleEndian(d, 99, 2), 0u);
 
-  EXPECT_TRUE(StartsWithText(std::string_view("Serial number: 1"), "SERIAL NUMBER"));
-  EXPECT_TRUE(StartsWithText(std::string_view("klsw"), "KLsw"));
-  EXPECT_FALSE(StartsWithText(std::string_view("KLs"), "KLsw"));
-  EXPECT_FALSE(StartsWithText(std::string_view("KL\xD3w"), "KLsw"));
+  EXPECT_TRUE(StartsWithIgnoringCase(std::string_view("Serial number: 1"), "SERIAL NUMBER"));
+  EXPECT_TRUE(StartsWithIgnoringCase(std::string_view("klsw"), "KLsw"));
+  EXPECT_FALSE(StartsWithIgnoringCase(std::string_view("KLs"), "KLsw"));
+  EXPECT_FALSE(StartsWithIgnoringCase(std::string_view("KL\xD3w"), "KLsw"));
 }
 
 TEST(KeyHelpers, ProductIdDigits) {

@@ -34,23 +34,23 @@ class KeyReading : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(t->Products.LoadProductTables());
     blackList_ = test::SoundBlackList(Ymd(2008, 11, 5), {100, ListedSerial});
-    t->BlackLists.SetBuiltInImage(blackList_);
-    ASSERT_TRUE(t->BlackLists.LoadBuiltInBlackList());
-    t->Keys.InitKeyReader();
+    t->BlackList.SetBuiltInImage(blackList_);
+    ASSERT_TRUE(t->BlackList.LoadBuiltInBlackList());
+    t->KeyReader.InitKeyReader();
     // Plain settings unless a test says otherwise.
-    s().FixDate = 0;
-    s().SelectElapsing = -1;
+    s().FixDate = false;
+    s().SelectElapsing = true;
     s().ElapsingRange = 100;
-    s().ExtraSorting = -1;
-    s().UseFilter = 0;
+    s().ExtraSorting = true;
+    s().UseFilter = false;
   }
 
   std::filesystem::path Write(const KeyFields& f, const std::string& name = "k.key") {
     return test::WriteKey(t.Dir / "keys" / name, f);
   }
   const KeyRecord& Read(const std::filesystem::path& path) {
-    t->Keys.ReadKey(path);
-    return t->Keys.Record();
+    t->KeyReader.ReadKey(path);
+    return t->KeyReader.Record();
   }
   const KeyRecord& Read(const KeyFields& f) { return Read(Write(f)); }
   AppSettings& s() { return t->Settings; }
@@ -81,8 +81,8 @@ TEST_F(KeyReading, StateFollowsTheEffectiveExpiryAndTheSettings) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.StoredExpiry << " fix " << c.FixDate << " select "
                                     << c.SelectElapsing << " range " << c.Range);
-    s().FixDate = c.FixDate ? -1 : 0;
-    s().SelectElapsing = c.SelectElapsing ? -1 : 0;
+    s().FixDate = c.FixDate;
+    s().SelectElapsing = c.SelectElapsing;
     s().ElapsingRange = static_cast<std::int16_t>(c.Range);
     KeyFields f;
     f.CreatedOn = KeyDate{2006, 1, 1};
@@ -125,7 +125,7 @@ TEST_F(KeyReading, FilesThatAreNoKeysAndKeysOfUnknownFormat) {
   const auto text = test::WriteKeyBytes(t.Dir / "keys" / "readme.key", test::KeyBytes(300, 'x'));
   const KeyRecord& a = Read(text);
   EXPECT_EQ(a.State, KeyState::NotAKey);
-  EXPECT_TRUE(a.Digest.empty());
+  EXPECT_TRUE(!a.Digest);
   EXPECT_EQ(a.FileSize, 300);
   EXPECT_EQ(a.ProductId, "0000-000");  // read and searched like any file of key size
 
@@ -133,7 +133,7 @@ TEST_F(KeyReading, FilesThatAreNoKeysAndKeysOfUnknownFormat) {
   f.Magic = "KLKF";
   const KeyRecord& b = Read(f);
   EXPECT_EQ(b.State, KeyState::UnknownFormat);
-  EXPECT_EQ(b.Digest.size(), 16u);
+  EXPECT_TRUE(b.Digest.has_value());
   EXPECT_EQ(b.SerialHex, "1A2B3C4D");
   EXPECT_EQ(b.NewFileName, "");
 
@@ -146,7 +146,7 @@ TEST_F(KeyReading, FilesThatAreNoKeysAndKeysOfUnknownFormat) {
       Read(test::WriteKeyBytes(t.Dir / "keys" / "notes.key", test::KeyBytes(notes.begin(), notes.end())));
   EXPECT_EQ(c.State, KeyState::NotAKey);
   EXPECT_FALSE(c.IsKeyFile);
-  EXPECT_TRUE(c.Digest.empty());
+  EXPECT_TRUE(!c.Digest);
   EXPECT_EQ(c.SerialText, "0000-000000-00ABCDEF");
   EXPECT_EQ(c.SerialNumber, 0x00ABCDEF);
   EXPECT_EQ(c.NewFileName, "");
@@ -258,11 +258,11 @@ TEST_F(KeyReading, NewFileNamesAndSubFolders) {
   for (const NameCase& c : cases) {
     SCOPED_TRACE(c.Name);
     const std::string flags = c.Settings;
-    s().FixDate = flags.find('F') != std::string::npos ? -1 : 0;
-    s().LowCase = flags.find('L') != std::string::npos ? -1 : 0;
-    s().SimpleNames = flags.find('S') != std::string::npos ? -1 : 0;
-    s().UseAltNames = flags.find('A') != std::string::npos ? -1 : 0;
-    s().ExtraSorting = flags.find('x') != std::string::npos ? 0 : -1;
+    s().FixDate = flags.find('F') != std::string::npos;
+    s().LowCase = flags.find('L') != std::string::npos;
+    s().SimpleNames = flags.find('S') != std::string::npos;
+    s().UseAltNames = flags.find('A') != std::string::npos;
+    s().ExtraSorting = flags.find('x') == std::string::npos;
     KeyFields f;
     c.Set(f);
     const KeyRecord& r = Read(f);
@@ -296,15 +296,15 @@ TEST_F(KeyReading, ValidityIsShownWhenThePeriodIsClearlyShorterThanTheDates) {
 }
 
 TEST_F(KeyReading, ShortNameFollowsLowCase) {
-  s().LowCase = -1;
+  s().LowCase = true;
   KeyFields f;
   EXPECT_EQ(Read(f).ShortName, "kis7");
-  EXPECT_TRUE(t->Keys.Record().IsHomeProduct);
-  EXPECT_TRUE(t->Keys.Record().IdentifiedByName);
+  EXPECT_TRUE(t->KeyReader.Record().IsHomeProduct);
+  EXPECT_TRUE(t->KeyReader.Record().IdentifiedByName);
 }
 
 TEST_F(KeyReading, ProductRowsGatherDistinctProductsInTheAlternativeNamesMode) {
-  s().UseAltNames = -1;
+  s().UseAltNames = true;
   KeyFields kav7;
   kav7.ProductMajor = 1229;
   kav7.ProductMinor = 850;
@@ -321,27 +321,27 @@ TEST_F(KeyReading, ProductRowsGatherDistinctProductsInTheAlternativeNamesMode) {
   nameless.ProductName.reset();
   Read(nameless);
 
-  EXPECT_EQ(t->Keys.ProductRowsCount(), 2);
-  EXPECT_EQ(t->Keys.ProductRowsText(),
+  EXPECT_EQ(t->KeyReader.ProductRowsCount(), 2);
+  EXPECT_EQ(t->KeyReader.ProductRowsText(),
             "1229-850;~KAV7;KAV7;Kaspersky Anti-Virus 7.0;+\r\n"
             "1999-999;;;Imaginary Suite;-");
 
-  s().UseAltNames = 0;
+  s().UseAltNames = false;
   KeyFields other;
   other.ProductMajor = 1169;
   other.ProductMinor = 515;
   Read(other);
-  EXPECT_EQ(t->Keys.ProductRowsCount(), 2);
+  EXPECT_EQ(t->KeyReader.ProductRowsCount(), 2);
 
-  t->Keys.InitKeyReader();
-  EXPECT_EQ(t->Keys.ProductRowsCount(), 0);
-  EXPECT_EQ(t->Keys.ProductRowsText(), "");
+  t->KeyReader.InitKeyReader();
+  EXPECT_EQ(t->KeyReader.ProductRowsCount(), 0);
+  EXPECT_EQ(t->KeyReader.ProductRowsText(), "");
 }
 
 std::string Report(const std::vector<std::string>& lines) { return Join(lines, "\r\n"); }
 
 TEST_F(KeyReading, ReportOfAWorkingKey) {
-  s().FixDate = -1;
+  s().FixDate = true;
   KeyFields f;
   f.ExpiresOn = KeyDate{2010, 1, 1};
   const auto path = Write(f);
@@ -356,7 +356,7 @@ TEST_F(KeyReading, ReportOfAWorkingKey) {
                     "Черный список:\t\t2008-11-05 - ключ чист", "",
                     "Новое имя файла:\t\tKIS7_2010-01-03=365_1A2B3C4D.key"}));
 
-  t->Keys.BuildKeyReport(false);
+  t->KeyReader.BuildKeyReport(false);
   EXPECT_TRUE(r.ReportText.ends_with("\r\nЧерный список:\t\t2008-11-05 - ключ чист"));
 }
 
@@ -401,7 +401,7 @@ TEST_F(KeyReading, ReportLinesThatDependOnTheKey) {
       {"bad validity is still shown", [](KeyFields& f) { f.ValidityDays = 1831; },
        "Срок действия, дней:\t1831\r\n"},
   };
-  s().FixDate = -1;
+  s().FixDate = true;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     KeyFields f;
@@ -414,8 +414,8 @@ TEST_F(KeyReading, ReportLinesThatDependOnTheKey) {
 }
 
 TEST_F(KeyReading, FilterVerdictLandsInTheRecordAndTheReport) {
-  s().UseFilter = -1;
-  s().Filter = t->EmptyFilter;
+  s().UseFilter = true;
+  s().Filter = EmptyFilter;
   s().Filter.ByState = 8;  // expired keys
   KeyFields expired;
   expired.ExpiresOn = KeyDate{2008, 1, 1};
@@ -430,13 +430,13 @@ TEST_F(KeyReading, FilterVerdictLandsInTheRecordAndTheReport) {
   EXPECT_TRUE(b.ReportText.ends_with("\r\nФильтр:\t\t\tключ считается нужным"));
 
   // The key folder's "Ignored" sub-folder is the one the run set.
-  s().Filter = t->EmptyFilter;
-  s().Filter.InDirIgnored = -1;
-  t->Run.IgnoredFolder = t.Dir / "keys" / "Ignored";
+  s().Filter = EmptyFilter;
+  s().Filter.InDirIgnored = true;
+  t->KeyReader.SetIgnoredFolder(t.Dir / "keys" / "Ignored");
   EXPECT_TRUE(Read(test::WriteKey(t.Dir / "keys" / "Ignored" / "a.key", working)).Ignored);
   EXPECT_FALSE(Read(test::WriteKey(t.Dir / "keys" / "Ignored2" / "a.key", working)).Ignored);
 
-  s().UseFilter = 0;
+  s().UseFilter = false;
   EXPECT_FALSE(Read(expired).Ignored);
 }
 
@@ -467,13 +467,13 @@ TEST_F(KeyReading, KeyInformationBoxIconFollowsTheState) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     t.Ui.Messages.clear();
-    t->Keys.ShowKeyInfo(test::WriteKeyBytes(t.Dir / "keys" / "show.key", c.Bytes));
+    t->KeyReader.ShowKeyInfo(test::WriteKeyBytes(t.Dir / "keys" / "show.key", c.Bytes));
     ASSERT_EQ(t.Ui.Messages.size(), 1u);
     const Message& m = t.Ui.Messages[0];
     EXPECT_EQ(m.Icon, c.Icon);
     EXPECT_EQ(m.Buttons, MessageButtons::Ok);
     EXPECT_EQ(m.Title, "Vostrel");
-    EXPECT_EQ(m.Text(), t->Keys.Record().ReportText);
+    EXPECT_EQ(m.Text(), t->KeyReader.Record().ReportText);
   }
 }
 
@@ -489,12 +489,12 @@ TEST(KeyStateText, EveryStateHasItsText) {
 TEST(KeyRecordReset, AResetRecordReadsAsAFileThatIsNoKey) {
   KeyRecord r;
   r.State = KeyState::Working;
-  r.Digest.assign(16, 1);
+  r.Digest = Md5Digest{};
   r.ExpiresOn = Ymd(2010, 1, 1);
   r.SubFolder = "x";
   ResetKeyRecord(r);
   EXPECT_EQ(r.State, KeyState::NotAKey);
-  EXPECT_TRUE(r.Digest.empty());
+  EXPECT_TRUE(!r.Digest);
   EXPECT_EQ(r.ExpiresOn, NoDate);
   EXPECT_EQ(r.CreatedOn, NoDate);
   EXPECT_EQ(r.EffectiveExpiry, NoDate);

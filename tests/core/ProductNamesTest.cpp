@@ -139,8 +139,8 @@ TEST_F(CarriedTables, IdentifyProductWeighsIdAgainstName) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    t->Settings.UseAltNames = c.altNames ? -1 : 0;
-    t->Settings.UANNoID = c.nameOnly ? -1 : 0;
+    t->Settings.UseAltNames = c.altNames;
+    t->Settings.UANNoID = c.nameOnly;
     ProductIdentity id = products().IdentifyProduct(c.major, c.minor, c.name);
     EXPECT_EQ(id.ShortName, c.shortName);
     EXPECT_EQ(id.IsHomeProduct, c.home);
@@ -151,14 +151,14 @@ TEST_F(CarriedTables, IdentifyProductWeighsIdAgainstName) {
 }
 
 TEST_F(CarriedTables, ShortNameByNameIsComputedOnlyInTheAlternativeNamesMode) {
-  t->Settings.UseAltNames = -1;
+  t->Settings.UseAltNames = true;
   products().IdentifyProduct(1169, 515, "Kaspersky Internet Security 7.0");
   EXPECT_EQ(products().ShortNameByName(), "KIS7");
   products().IdentifyProduct(1169, 515, "Antivirus of Nowhere");
   EXPECT_EQ(products().ShortNameByName(), "");
 
   products().IdentifyProduct(1169, 515, "Kaspersky Internet Security 7.0");
-  t->Settings.UseAltNames = 0;
+  t->Settings.UseAltNames = false;
   products().IdentifyProduct(1229, 850, "Kaspersky Anti-Virus 2009");
   EXPECT_EQ(products().ShortNameById(), "KAV7");
   EXPECT_EQ(products().ShortNameByName(), "KIS7");  // left from the last identification in that mode

@@ -21,7 +21,7 @@ std::string In(const std::string& folder, const std::string& name) { return fold
 
 struct KeyPathListTest : ::testing::Test {
   test::TestProgram tp;
-  clsTXTList_Keyspaths list{*tp};
+  clsTXTList_Keyspaths list{tp->Progress};
 
   // Adds one item per new path; the source paths are s0.key, s1.key, ...
   void Fill(const std::vector<std::string>& newPaths) {
@@ -62,19 +62,13 @@ TEST_F(KeyPathListTest, ItemNumbersOutOfRangeChangeNothing) {
   EXPECT_EQ(newPath, "n");
 }
 
-TEST_F(KeyPathListTest, GrowsByHalfAndClearStartsOver) {
-  std::vector<std::int32_t> capacities;
-  for (int i = 0; i < 700; ++i) {
-    list.AddCurrentPath(std::to_string(i) + ".key");
-    if (capacities.empty() || capacities.back() != list.Capacity()) capacities.push_back(list.Capacity());
-  }
-  EXPECT_EQ(capacities, (std::vector<std::int32_t>{120, 180, 270, 405, 607, 910}));
+TEST_F(KeyPathListTest, KeepsEveryItemAndClearStartsOver) {
+  for (int i = 0; i < 700; ++i) list.AddCurrentPath(std::to_string(i) + ".key");
   EXPECT_EQ(list.Count(), 700);
   EXPECT_EQ(list.GetCurrentPath(700), std::filesystem::path("699.key"));
 
   list.Clear();
   EXPECT_EQ(list.Count(), 0);
-  EXPECT_EQ(list.Capacity(), 120);
   EXPECT_TRUE(list.GetCurrentPath(1).empty());
 }
 
@@ -143,7 +137,6 @@ TEST_F(KeyPathListTest, ProcessDuplicatesCases) {
     Fill(c.in);
     EXPECT_EQ(list.ProcessDuplicates(), c.answer);
     EXPECT_EQ(NewPaths(), c.out);
-    EXPECT_EQ(list.Capacity(), list.Count());
   }
 }
 

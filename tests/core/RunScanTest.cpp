@@ -51,7 +51,7 @@ TEST_F(RunScanTest, ListsKeyFilesDepthFirstFilesFirstInNameOrder) {
   EXPECT_EQ(run.KeysFound, 7);
   EXPECT_EQ(tp.Ui.States, (std::vector<GuiState>{GuiState::GuiSearching, GuiState::GuiReady}));
   EXPECT_TRUE(tp.Ui.Messages.empty());
-  EXPECT_EQ(tp->CurrentGuiState(), GuiState::GuiReady);
+  EXPECT_EQ(tp->Progress.CurrentGuiState(), GuiState::GuiReady);
 }
 
 TEST_F(RunScanTest, KeyFolderWithTrailingSeparatorGivesRelativePaths) {
@@ -69,24 +69,24 @@ TEST_F(RunScanTest, IgnoredFolderInAnyCaseComesFirstOnce) {
   Touch("sub/Ignored/deep.key");  // only the key folder's own sub-folder is special
 
   struct Case {
-    std::int16_t useFilter;
+    bool useFilter;
     bool filterReplaced;
   };
-  for (Case c : {Case{0, true}, Case{-1, false}}) {
+  for (Case c : {Case{false, true}, Case{true, false}}) {
     SCOPED_TRACE(c.useFilter);
     tp->Settings.UseFilter = c.useFilter;
-    tp->Settings.Filter = tp->PresetMagazine;
+    tp->Settings.Filter = PresetMagazine;
     tp->Settings.Filter.Str = "marker";
     tp.Ui.SettingsShown = 0;
     Scan(keys);
 
     EXPECT_EQ(Listed(), (std::vector<std::string>{"iGNORED/k.key", "iGNORED/old/m.key", "a.key",
                                                   "Ignored2/n.key", "sub/Ignored/deep.key"}));
-    EXPECT_EQ(run.IgnoredFolder, keys / "iGNORED");
+    EXPECT_EQ(run.IgnoredFolder(), keys / "iGNORED");
     EXPECT_EQ(tp->Settings.UseFilter, c.useFilter);
     if (c.filterReplaced) {
-      KeyFilter expected = tp->EmptyFilter;
-      expected.InDirIgnored = -1;
+      KeyFilter expected = EmptyFilter;
+      expected.InDirIgnored = true;
       const KeyFilter& f = tp->Settings.Filter;
       EXPECT_EQ(f.ByProductCorp, expected.ByProductCorp);
       EXPECT_EQ(f.ByProductHome, expected.ByProductHome);
@@ -111,7 +111,7 @@ TEST_F(RunScanTest, WithoutIgnoredFolderTheFilterStays) {
   Scan(keys);
   EXPECT_EQ(tp->Settings.Filter.Str, "marker");
   EXPECT_EQ(tp.Ui.SettingsShown, 0);
-  EXPECT_EQ(run.IgnoredFolder, keys / "Ignored");
+  EXPECT_EQ(run.IgnoredFolder(), keys / "Ignored");
 }
 
 TEST_F(RunScanTest, NoKeysMessageDependsOnHowTheFolderWasChosen) {
@@ -216,7 +216,7 @@ TEST_F(RunScanTest, DefaultLimitIs99999) { EXPECT_EQ(run.KeyLimit, 99999); }
 TEST_F(RunScanTest, StopRequestEndsTheScanWithAnEmptyList) {
   for (int i = 0; i < 5; ++i) Touch("k" + std::to_string(i) + ".key");
   Touch("sub/x.key");
-  tp.Ui.OnProgress = [&](std::int32_t) { tp->StopRequested = true; };
+  tp.Ui.OnProgress = [&](std::int32_t) { tp->Progress.StopRequested = true; };
   Scan(keys);
   EXPECT_EQ(run.KeyPaths.Count(), 0);
   EXPECT_EQ(run.KeysFound, 0);

@@ -85,7 +85,7 @@ struct RunSortingTest : ::testing::Test {
     fs::create_directories(keys);
     p = std::make_unique<Program>(ui, os);
     EXPECT_TRUE(p->Products.LoadProductTables());
-    p->Keys.InitKeyReader();
+    p->KeyReader.InitKeyReader();
     UseBlackList(test::Ymd(2008, 11, 5));
   }
 
@@ -93,8 +93,8 @@ struct RunSortingTest : ::testing::Test {
 
   void UseBlackList(Date date) {
     blackList = test::SoundBlackList(date, {kBlockedSerial});
-    p->BlackLists.SetBuiltInImage(blackList);
-    ASSERT_TRUE(p->BlackLists.LoadBuiltInBlackList());
+    p->BlackList.SetBuiltInImage(blackList);
+    ASSERT_TRUE(p->BlackList.LoadBuiltInBlackList());
   }
 
   fs::path Put(const fs::path& relative, const KeyFields& fields) {
@@ -117,8 +117,8 @@ struct RunSortingTest : ::testing::Test {
 
   // Where the layout puts a key read from this file, in the normal mode.
   std::string LaidOut(const fs::path& source) {
-    p->Keys.ReadKey(source);
-    const KeyRecord& r = p->Keys.Record();
+    p->KeyReader.ReadKey(source);
+    const KeyRecord& r = p->KeyReader.Record();
     return (fs::path(std::string(SortingRun::StateFolder(static_cast<std::int32_t>(r.State)))) /
             (r.SubFolder + r.NewFileName))
         .generic_string();
@@ -209,7 +209,7 @@ TEST_F(RunSortingTest, SortsEveryStateIntoItsFolderAndSummarises) {
   EXPECT_EQ(ui.Messages[0].Lines, summary);
   EXPECT_EQ(ui.Messages[0].Icon, MessageIcon::Information);
   EXPECT_EQ(ui.Messages[0].Buttons, MessageButtons::YesNo);
-  EXPECT_EQ(os.Opened, (std::vector<std::string>{PathText(run().SortedFolder)}));
+  EXPECT_EQ(os.Opened, (std::vector<std::filesystem::path>{run().SortedFolder}));
   EXPECT_EQ(ui.Unloads, 1);
   EXPECT_EQ(ui.States,
             (std::vector<GuiState>{GuiState::GuiSearching, GuiState::GuiReady, GuiState::GuiReading,
@@ -250,8 +250,8 @@ TEST_F(RunSortingTest, BlackListOfUnknownDateGivesAFolderWithoutDate) {
   fs::path list = dir / "odd.lst";
   test::BlackListBuilder().PadTo(1024).Damage(test::BlackListDamage::TrailerTail).Write(list);
   ui.Answers = {MessageAnswer::Yes, MessageAnswer::Yes, MessageAnswer::Yes};
-  p->BlackLists.LoadBlackListFile(list, BlackListSource::SourceUserFile);
-  ASSERT_EQ(p->BlackLists.BlackListDate(), UnknownDate);
+  p->BlackList.LoadBlackListFile(list, BlackListSource::SourceUserFile);
+  ASSERT_EQ(p->BlackList.BlackListDate(), UnknownDate);
   ui.Answers.clear();
   Put("k.key", Working(1));
   Sort();
@@ -312,9 +312,9 @@ TEST_F(RunSortingTest, IgnoredFolderWithAndWithoutTheFilter) {
     SCOPED_TRACE(c.filterOn);
     for (const std::string& name : SortedFolders()) fs::remove_all(keys / name);
     ui.Messages.clear();
-    p->Settings.UseFilter = c.filterOn ? -1 : 0;
-    p->Settings.Filter = p->EmptyFilter;
-    p->Settings.Filter.InDirIgnored = -1;
+    p->Settings.UseFilter = c.filterOn;
+    p->Settings.Filter = EmptyFilter;
+    p->Settings.Filter.InDirIgnored = true;
     Sort();
     EXPECT_EQ(run().KeysFound, 2);
     EXPECT_EQ(run().UniqueKeys, 1);
@@ -338,9 +338,9 @@ TEST_F(RunSortingTest, IgnoredFolderWithAndWithoutTheFilter) {
 }
 
 TEST_F(RunSortingTest, IgnoredCountLineAmongOtherKeys) {
-  p->Settings.UseFilter = -1;
-  p->Settings.Filter = p->EmptyFilter;
-  p->Settings.Filter.InDirIgnored = -1;
+  p->Settings.UseFilter = true;
+  p->Settings.Filter = EmptyFilter;
+  p->Settings.Filter.InDirIgnored = true;
   Put("Ignored/i.key", Working(1));
   Put("w.key", Working(2));
   Put("x.key", Expired(3));
@@ -381,7 +381,7 @@ TEST_F(RunSortingTest, ListedEntriesThatAreNoFilesAreDroppedByTheReadingPass) {
 }
 
 TEST_F(RunSortingTest, SimpleNamesWriteNoReadMe) {
-  p->Settings.SimpleNames = -1;
+  p->Settings.SimpleNames = true;
   Put("k.key", Working(0xABC));
   Sort();
   std::map<std::string, std::string> tree = Tree(run().SortedFolder);
@@ -394,16 +394,16 @@ TEST_F(RunSortingTest, AlternativeNamesUseProductFoldersAndWriteTheLists) {
     SCOPED_TRACE(lowCase);
     fs::remove_all(keys);
     fs::create_directories(keys);
-    p->Settings.UseAltNames = -1;
-    p->Settings.LowCase = lowCase ? -1 : 0;
-    p->Keys.InitKeyReader();
+    p->Settings.UseAltNames = true;
+    p->Settings.LowCase = lowCase;
+    p->KeyReader.InitKeyReader();
     Put("w.key", Working(1));
     Put("x.key", Expired(2));
     Put("u.key", Unknown(3));
     Sort();
 
-    p->Keys.ReadKey(keys / "w.key");
-    const KeyRecord& r = p->Keys.Record();
+    p->KeyReader.ReadKey(keys / "w.key");
+    const KeyRecord& r = p->KeyReader.Record();
     std::string productFolder = r.ProductId;
     if (!r.ShortName.empty()) productFolder += " - " + r.ShortName + (r.IdentifiedByName ? " $$$" : "");
     std::map<std::string, std::string> tree = Tree(run().SortedFolder);
@@ -433,11 +433,11 @@ TEST_F(RunSortingTest, AlternativeNamesUseProductFoldersAndWriteTheLists) {
     EXPECT_EQ(tree["OftenNames.txt"],
               header("Список дополнительно сортируемых продуктов", p->Products.OftenNamesCount()) +
                   resource("OFTENNAMES", false));
-    EXPECT_EQ(
-        tree["ExistingNames.csv"],
-        header("Список встретившихся названий продуктов", p->Keys.ProductRowsCount()) +
-            Utf8ToCp1251("ID;По ID;По названию;Название;Поддержка\r\n" + p->Keys.ProductRowsText() + "\r\n"));
-    EXPECT_GE(p->Keys.ProductRowsCount(), 1);
+    EXPECT_EQ(tree["ExistingNames.csv"],
+              header("Список встретившихся названий продуктов", p->KeyReader.ProductRowsCount()) +
+                  Utf8ToCp1251("ID;По ID;По названию;Название;Поддержка\r\n" +
+                               p->KeyReader.ProductRowsText() + "\r\n"));
+    EXPECT_GE(p->KeyReader.ProductRowsCount(), 1);
   }
 }
 
@@ -468,7 +468,7 @@ TEST_F(RunSortingTest, CopyFailureAnswers) {
     // The second source disappears between reading and copying; the user
     // puts it back before answering Retry.
     ui.OnProgress = [&](std::int32_t) {
-      if (p->CurrentGuiState() == GuiState::GuiDuplicates) fs::remove(b);
+      if (p->Progress.CurrentGuiState() == GuiState::GuiDuplicates) fs::remove(b);
     };
     ui.OnMessage = [&](const Message& m) {
       if (m.Buttons == MessageButtons::AbortRetryIgnore && c.answer == MessageAnswer::Retry) {
@@ -500,8 +500,8 @@ TEST_F(RunSortingTest, CopyFailureAnswers) {
               1u + (c.secondCopied ? 1u : 0u) + (c.thirdCopied ? 1u : 0u) + (c.summary ? 1u : 0u));
     EXPECT_EQ(ui.Messages.size(), c.summary ? 2u : 1u);
     EXPECT_EQ(ui.Unloads, 1) << "Abort closes the window at once; otherwise the summary does";
-    EXPECT_EQ(p->StopRequested, c.answer == MessageAnswer::Abort);
-    p->StopRequested = false;
+    EXPECT_EQ(p->Progress.StopRequested, c.answer == MessageAnswer::Abort);
+    p->Progress.StopRequested = false;
   }
 }
 
@@ -513,7 +513,7 @@ TEST_F(RunSortingTest, FolderThatCannotBeCreated) {
   // Once the first key is copied, a file takes the place of the next key's
   // state folder; the user removes it before answering Retry.
   ui.OnProgress = [&](std::int32_t) {
-    if (p->CurrentGuiState() == GuiState::GuiCopying && blocker.empty()) {
+    if (p->Progress.CurrentGuiState() == GuiState::GuiCopying && blocker.empty()) {
       blocker = run().SortedFolder / kExpired;
       std::ofstream(blocker) << "in the way";
     }
@@ -551,7 +551,7 @@ TEST_F(RunSortingTest, StopInEachPass) {
     ui.Messages.clear();
     ui.Unloads = 0;
     ui.OnProgress = [&](std::int32_t) {
-      if (p->CurrentGuiState() == c.stopIn) p->StopRequested = true;
+      if (p->Progress.CurrentGuiState() == c.stopIn) p->Progress.StopRequested = true;
     };
     Sort();
     ui.OnProgress = nullptr;
@@ -564,7 +564,7 @@ TEST_F(RunSortingTest, StopInEachPass) {
       EXPECT_LT(tree.size(), 30u);
       EXPECT_EQ(tree.count("ReadMe.txt"), 0u);
     }
-    p->StopRequested = false;
+    p->Progress.StopRequested = false;
   }
 }
 

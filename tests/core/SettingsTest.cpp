@@ -40,28 +40,28 @@ class IniFileTest : public ::testing::Test {
 
   void Use(const std::string& content, const std::string& section = "Vostrel") {
     WriteIni(dir / "Vostrel.ini", content);
-    ini.SetINIFile(4, dir.path(), "", "Vostrel", false, section);
+    ini.SetINIFile(IniBaseFolder::ProgramFolder, dir.path(), "", "Vostrel", false, section);
   }
 };
 
 TEST_F(IniFileTest, FindsFilesBesideTheProgram) {
-  ini.SetINIFile(4, dir.path(), "", "Vostrel", false, "Vostrel");
+  ini.SetINIFile(IniBaseFolder::ProgramFolder, dir.path(), "", "Vostrel", false, "Vostrel");
   EXPECT_EQ(ini.FilePath(), dir / "Vostrel.ini");
   EXPECT_FALSE(ini.INIFileExists());
   EXPECT_EQ(ini.ReadINIString("Key", "dflt"), "dflt");
 
-  ini.SetINIFile(4, dir.path(), "", "a.b", false, "");
+  ini.SetINIFile(IniBaseFolder::ProgramFolder, dir.path(), "", "a.b", false, "");
   EXPECT_EQ(ini.FilePath(), dir / "a.b");  // a dot in the name: no extension added
   EXPECT_EQ(ini.Section(), "Vostrel");     // an empty section keeps the previous one
 
-  ini.SetINIFile(4, dir.path(), "conf", "x", true, "Other");
+  ini.SetINIFile(IniBaseFolder::ProgramFolder, dir.path(), "conf", "x", true, "Other");
   EXPECT_EQ(ini.FilePath(), dir / "conf" / "x.ini");
   EXPECT_TRUE(fs::is_directory(dir / "conf"));
   EXPECT_EQ(ini.Section(), "Other");
 
   // A folder of that name is no settings file.
   fs::create_directory(dir / "d.ini");
-  ini.SetINIFile(4, dir.path(), "", "d", false, "");
+  ini.SetINIFile(IniBaseFolder::ProgramFolder, dir.path(), "", "d", false, "");
   EXPECT_FALSE(ini.INIFileExists());
 }
 
@@ -120,7 +120,7 @@ TEST_F(IniFileTest, CyrillicSectionNamesIgnoreCaseToo) {
 TEST_F(IniFileTest, ValuesAreCutAt2047CharactersAndAtNul) {
   WriteBytes(dir / "Vostrel.ini", "[Vostrel]\r\nLong=" + std::string(3000, '\xE6') + "\r\nNul=ab" +
                                       std::string(1, '\0') + "cd\r\nLf=unix\nCr=old mac\rNext=1");
-  ini.SetINIFile(4, dir.path(), "", "Vostrel", false, "Vostrel");
+  ini.SetINIFile(IniBaseFolder::ProgramFolder, dir.path(), "", "Vostrel", false, "Vostrel");
   std::string longValue = ini.ReadINIString("Long", "");
   EXPECT_EQ(ToU32(longValue), std::u32string(2047, U'ж'));
   EXPECT_EQ(ini.ReadINIString("Nul", ""), "ab");
@@ -131,7 +131,7 @@ TEST_F(IniFileTest, ValuesAreCutAt2047CharactersAndAtNul) {
 
 TEST_F(IniFileTest, ByteOrderMarksChooseTheEncoding) {
   WriteBytes(dir / "Vostrel.ini", "\xEF\xBB\xBF[Vostrel]\r\nName=Ключ\r\n");
-  ini.SetINIFile(4, dir.path(), "", "Vostrel", false, "Vostrel");
+  ini.SetINIFile(IniBaseFolder::ProgramFolder, dir.path(), "", "Vostrel", false, "Vostrel");
   EXPECT_EQ(ini.ReadINIString("Name", ""), "Ключ");
 
   std::string utf16 = "\xFF\xFE";
@@ -220,12 +220,12 @@ class LoadSettingsTest : public ::testing::Test {
 };
 
 struct Expected {
-  std::int16_t SelectElapsing = -1;
+  bool SelectElapsing = true;
   std::int16_t ElapsingRange = 100;
-  std::int16_t ExtraSorting = -1;
-  std::int16_t FixDate = -1;
-  std::int16_t SimpleNames = 0;
-  std::int16_t LowCase = 0;
+  bool ExtraSorting = true;
+  bool FixDate = true;
+  bool SimpleNames = false;
+  bool LowCase = false;
 };
 
 void ExpectSettings(const AppSettings& s, const Expected& e) {
@@ -235,22 +235,18 @@ void ExpectSettings(const AppSettings& s, const Expected& e) {
   EXPECT_EQ(s.FixDate, e.FixDate);
   EXPECT_EQ(s.SimpleNames, e.SimpleNames);
   EXPECT_EQ(s.LowCase, e.LowCase);
-  EXPECT_EQ(s.UseFilter, 0);
-  EXPECT_EQ(s.UseAltNames, 0);
-  EXPECT_EQ(s.UANNoID, 0);
+  EXPECT_FALSE(s.UseFilter);
+  EXPECT_FALSE(s.UseAltNames);
+  EXPECT_FALSE(s.UANNoID);
 }
 
 TEST_F(LoadSettingsTest, WithoutAFileEverythingIsDefaultAndNothingIsCreated) {
-  program->Settings.UseFilter = -1;
-  program->Settings.Filter = MakeEmptyFilter();
-  program->PresetHome = MakeEmptyFilter();
-  LoadSettings(*program);
+  program->Settings.UseFilter = true;
+  program->Settings.Filter = EmptyFilter;
+  LoadSettings(program->Settings, program->Ini, program->Startup.ProgramFolder,
+               program->Startup.ProgramBaseName);
   ExpectSettings(program->Settings, Expected{});
-  EXPECT_TRUE(FiltersEqual(program->Settings.Filter, MakePresetHome(), true));
-  EXPECT_TRUE(FiltersEqual(program->PresetHome, MakePresetHome(), true));
-  EXPECT_TRUE(FiltersEqual(program->PresetWKS, MakePresetWKS(), true));
-  EXPECT_TRUE(FiltersEqual(program->PresetMagazine, MakePresetMagazine(), true));
-  EXPECT_TRUE(FiltersEqual(program->EmptyFilter, MakeEmptyFilter(), true));
+  EXPECT_TRUE(FiltersEqual(program->Settings.Filter, PresetHome, true));
   EXPECT_EQ(program->Ini.FilePath(), IniPath());
   EXPECT_FALSE(fs::exists(IniPath()));
 }
@@ -266,13 +262,13 @@ TEST_F(LoadSettingsTest, ValuesFromTheFile) {
     return e;
   };
   const Case cases[] = {
-      {"SelectElapsing=0", with([](Expected& e) { e.SelectElapsing = 0; })},
+      {"SelectElapsing=0", with([](Expected& e) { e.SelectElapsing = false; })},
       {"SelectElapsing=2", Expected{}},
       {"SelectElapsing=-1", Expected{}},
       {"SimpleNames=-1", Expected{}},
-      {"SimpleNames=1", with([](Expected& e) { e.SimpleNames = -1; })},
+      {"SimpleNames=1", with([](Expected& e) { e.SimpleNames = true; })},
       {"LowCase=1\nExtraSorting=0\nFixDate=0",
-       with([](Expected& e) { e.LowCase = -1, e.ExtraSorting = 0, e.FixDate = 0; })},
+       with([](Expected& e) { e.LowCase = true, e.ExtraSorting = false, e.FixDate = false; })},
       {"FixDate=yes", Expected{}},
       {"ElapsingRange=5", with([](Expected& e) { e.ElapsingRange = 10; })},
       {"ElapsingRange=1000", with([](Expected& e) { e.ElapsingRange = 365; })},
@@ -285,7 +281,8 @@ TEST_F(LoadSettingsTest, ValuesFromTheFile) {
   };
   for (const Case& c : cases) {
     WriteIni(IniPath(), std::string("[Vostrel]\n") + c.lines + "\n");
-    LoadSettings(*program);
+    LoadSettings(program->Settings, program->Ini, program->Startup.ProgramFolder,
+                 program->Startup.ProgramBaseName);
     SCOPED_TRACE(c.lines);
     ExpectSettings(program->Settings, c.expected);
   }
@@ -293,9 +290,10 @@ TEST_F(LoadSettingsTest, ValuesFromTheFile) {
 
 TEST_F(LoadSettingsTest, KeysOfOtherSectionsAreNotSeen) {
   WriteIni(IniPath(), "[Settings]\nSimpleNames=1\nElapsingRange=30\n[Vostrel]\nLowCase=1\n");
-  LoadSettings(*program);
+  LoadSettings(program->Settings, program->Ini, program->Startup.ProgramFolder,
+               program->Startup.ProgramBaseName);
   Expected e;
-  e.LowCase = -1;
+  e.LowCase = true;
   ExpectSettings(program->Settings, e);
 }
 
@@ -303,36 +301,39 @@ TEST_F(LoadSettingsTest, ABaseNameWithADotReadsAFileWithoutExtension) {
   program->Startup.ProgramBaseName = "Vostrel.old";
   WriteIni(program.Dir / "prog" / "Vostrel.old", "[Vostrel]\nSimpleNames=1\n");
   WriteIni(program.Dir / "prog" / "Vostrel.old.ini", "[Vostrel]\nLowCase=1\n");
-  LoadSettings(*program);
+  LoadSettings(program->Settings, program->Ini, program->Startup.ProgramFolder,
+               program->Startup.ProgramBaseName);
   Expected e;
-  e.SimpleNames = -1;
+  e.SimpleNames = true;
   ExpectSettings(program->Settings, e);
 }
 
 TEST_F(LoadSettingsTest, ALoadBringsBackTheFileAfterChangesInMemory) {
   WriteIni(IniPath(), "[Vostrel]\nElapsingRange=30\n");
-  LoadSettings(*program);
+  LoadSettings(program->Settings, program->Ini, program->Startup.ProgramFolder,
+               program->Startup.ProgramBaseName);
   program->Settings.ElapsingRange = 200;
-  program->Settings.UseFilter = -1;
-  program->Settings.Filter = MakePresetWKS();
-  program->Settings.SimpleNames = -1;
-  LoadSettings(*program);
+  program->Settings.UseFilter = true;
+  program->Settings.Filter = PresetWKS;
+  program->Settings.SimpleNames = true;
+  LoadSettings(program->Settings, program->Ini, program->Startup.ProgramFolder,
+               program->Startup.ProgramBaseName);
   Expected e;
   e.ElapsingRange = 30;
   ExpectSettings(program->Settings, e);
-  EXPECT_TRUE(FiltersEqual(program->Settings.Filter, MakePresetHome(), true));
+  EXPECT_TRUE(FiltersEqual(program->Settings.Filter, PresetHome, true));
 }
 
 TEST_F(LoadSettingsTest, AnExplicitFileReplacesTheOneBesideTheProgram) {
   WriteIni(IniPath(), "[Vostrel]\nLowCase=1\n");
   WriteIni(program.Dir / "my settings.conf", "[Vostrel]\nSimpleNames=1\n");
-  LoadSettings(*program, program.Dir / "my settings.conf");
+  LoadSettings(program->Settings, program->Ini, program.Dir / "my settings.conf");
   Expected e;
-  e.SimpleNames = -1;
+  e.SimpleNames = true;
   ExpectSettings(program->Settings, e);
   EXPECT_EQ(program->Ini.FilePath(), program.Dir / "my settings.conf");
 
-  LoadSettings(*program, program.Dir / "missing.ini");
+  LoadSettings(program->Settings, program->Ini, program.Dir / "missing.ini");
   ExpectSettings(program->Settings, Expected{});
 }
 

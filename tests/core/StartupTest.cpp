@@ -4,7 +4,8 @@
 #include <fstream>
 #include <string>
 
-#include "app/StartupValues.h"
+#include "app/WindowsVersion.h"
+#include "shared/StartupValues.h"
 #include "support/Fakes.h"
 
 namespace vostrel {
@@ -161,7 +162,7 @@ TEST(Startup, RefusalOfOldWindowsNamesTheSystemAndServicePack) {
   };
   for (const Case& c : cases) {
     test::TestProgram t;
-    EXPECT_FALSE(CheckWindowsVersion(*t, c.version));
+    EXPECT_FALSE(CheckWindowsVersion(t.Ui, c.version));
     ASSERT_EQ(t.Ui.Messages.size(), 1u);
     const Message& m = t.Ui.Messages[0];
     EXPECT_EQ(m.Icon, MessageIcon::Error);
@@ -173,7 +174,7 @@ TEST(Startup, RefusalOfOldWindowsNamesTheSystemAndServicePack) {
   }
   for (std::uint32_t minor : {0u, 1u, 2u}) {
     test::TestProgram t;
-    EXPECT_TRUE(CheckWindowsVersion(*t, WindowsVersionInfo{2, 5, minor, "Service Pack 4"}));
+    EXPECT_TRUE(CheckWindowsVersion(t.Ui, WindowsVersionInfo{2, 5, minor, "Service Pack 4"}));
     EXPECT_TRUE(t.Ui.Messages.empty());
   }
 }

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "run/TextList.h"
+#include "shared/TextList.h"
 
 namespace vostrel {
 namespace {

@@ -119,10 +119,10 @@ class UnSigning : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(t->Products.LoadProductTables());
     blackList_ = test::SoundBlackList(Ymd(2008, 11, 5), {0x0BADBAD0});
-    t->BlackLists.SetBuiltInImage(blackList_);
-    ASSERT_TRUE(t->BlackLists.LoadBuiltInBlackList());
-    t->Keys.InitKeyReader();
-    t->Settings.FixDate = 0;
+    t->BlackList.SetBuiltInImage(blackList_);
+    ASSERT_TRUE(t->BlackList.LoadBuiltInBlackList());
+    t->KeyReader.InitKeyReader();
+    t->Settings.FixDate = false;
     std::filesystem::create_directories(out.parent_path());
   }
   std::filesystem::path Key(const KeyFields& f, const std::string& name = "k.key") {
@@ -151,7 +151,7 @@ TEST_F(UnSigning, WritesTheCopyAndLeavesTheKeyAlone) {
     const KeyBytes before = FileBytes(key);
     t.Ui.Messages.clear();
 
-    EXPECT_EQ(UnSignKeyFile(*t, key, out), UnSignResult::Written);
+    EXPECT_EQ(UnSignKeyFile(t->KeyReader, t.Ui, key, out), UnSignResult::Written);
     EXPECT_EQ(FileBytes(key), before);
     EXPECT_EQ(FileBytes(out), *ZeroSignatures(before));
 
@@ -167,24 +167,24 @@ TEST_F(UnSigning, WritesTheCopyAndLeavesTheKeyAlone) {
     EXPECT_EQ(t.Ui.Messages[1].Text(), "Неподписанная копия ключа успешно создана.");
 
     // The copy still shows its data but is no longer a usable key.
-    t->Keys.ReadKey(out);
-    EXPECT_EQ(t->Keys.Record().State, KeyState::UnknownFormat);
-    EXPECT_EQ(t->Keys.Record().ProductName, "Kaspersky Internet Security 7.0");
-    EXPECT_EQ(t->Keys.Record().LicenceCount, 1);
+    t->KeyReader.ReadKey(out);
+    EXPECT_EQ(t->KeyReader.Record().State, KeyState::UnknownFormat);
+    EXPECT_EQ(t->KeyReader.Record().ProductName, "Kaspersky Internet Security 7.0");
+    EXPECT_EQ(t->KeyReader.Record().LicenceCount, 1);
   }
 }
 
 TEST_F(UnSigning, ABlackListedKeyCanBeUnsigned) {
   KeyFields f;
   f.Serial = "0000-000000-0BADBAD0";
-  EXPECT_EQ(UnSignKeyFile(*t, Key(f), out), UnSignResult::Written);
+  EXPECT_EQ(UnSignKeyFile(t->KeyReader, t.Ui, Key(f), out), UnSignResult::Written);
 }
 
 TEST_F(UnSigning, RefusalsWriteNothing) {
   KeyFields f;
   const auto key = Key(f);
   const auto copy = t.Dir / "keys" / "copy.key";
-  UnSignKeyFile(*t, key, copy);
+  UnSignKeyFile(t->KeyReader, t.Ui, key, copy);
   t.Ui.Messages.clear();
   const auto text = test::WriteKeyBytes(t.Dir / "keys" / "notes.key", KeyBytes(400, 'n'));
 
@@ -210,7 +210,7 @@ TEST_F(UnSigning, RefusalsWriteNothing) {
     t.Ui.Messages.clear();
     t.Ui.Answers.assign(c.Answers.begin(), c.Answers.end());
     const KeyBytes before = FileBytes(c.Source);
-    EXPECT_EQ(UnSignKeyFile(*t, c.Source, out), UnSignResult::Refused);
+    EXPECT_EQ(UnSignKeyFile(t->KeyReader, t.Ui, c.Source, out), UnSignResult::Refused);
     EXPECT_FALSE(std::filesystem::exists(out));
     EXPECT_EQ(FileBytes(c.Source), before);
     ASSERT_EQ(t.Ui.Messages.size(), 1u);
@@ -228,14 +228,14 @@ TEST_F(UnSigning, TheKeyItselfIsNoTarget) {
   std::filesystem::create_hard_link(key, t.Dir / "keys" / "other-name.key");
   const std::filesystem::path targets[] = {
       key,
-      t.Dir / "keys" / "KEY.KEY",
-      t.Dir / "keys" / "." / "key.key",
+      t.Dir / "keys" / "." / "Key.key",
       t.Dir / "keys" / "other-name.key",
+      std::filesystem::relative(key),
   };
   for (const auto& target : targets) {
-    SCOPED_TRACE(target.string());
+    SCOPED_TRACE(PathText(target));
     t.Ui.Messages.clear();
-    EXPECT_EQ(UnSignKeyFile(*t, key, target), UnSignResult::Refused);
+    EXPECT_EQ(UnSignKeyFile(t->KeyReader, t.Ui, key, target), UnSignResult::Refused);
     EXPECT_EQ(FileBytes(key), before);
     EXPECT_EQ(FileBytes(t.Dir / "keys" / "other-name.key"), before);
     ASSERT_EQ(t.Ui.Messages.size(), 2u);
@@ -244,7 +244,22 @@ TEST_F(UnSigning, TheKeyItselfIsNoTarget) {
               "Вы пытаетесь сохранить неподписанный ключ поверх оригинального.\r\n"
               "Выберите другое имя файла для неподписанной копии ключа.");
   }
-  EXPECT_FALSE(std::filesystem::exists(t.Dir / "keys" / "KEY.KEY"));
+}
+
+TEST_F(UnSigning, ANameInOtherLetterCaseIsAnotherFileWhereCaseMatters) {
+  KeyFields f;
+  const auto key = Key(f, "Key.key");
+  const KeyBytes before = FileBytes(key);
+  const std::filesystem::path target = t.Dir / "keys" / "KEY.KEY";
+  if (std::filesystem::exists(target)) GTEST_SKIP() << "this file system ignores letter case";
+  // Typed relative or absolute, the answer is the same.
+  for (const auto& spelling : {target, std::filesystem::relative(target)}) {
+    SCOPED_TRACE(PathText(spelling));
+    std::filesystem::remove(target);
+    EXPECT_EQ(UnSignKeyFile(t->KeyReader, t.Ui, key, spelling), UnSignResult::Written);
+    EXPECT_EQ(FileBytes(key), before);
+    EXPECT_EQ(FileBytes(target), *ZeroSignatures(before));
+  }
 }
 
 TEST_F(UnSigning, ThePickerIsAskedAgainAfterNamingTheKeyAndGetsTheProposedName) {
@@ -256,7 +271,7 @@ TEST_F(UnSigning, ThePickerIsAskedAgainAfterNamingTheKeyAndGetsTheProposedName) 
   const auto key = Key(f);
   std::vector<std::string> proposals;
   int calls = 0;
-  const UnSignResult result = UnSignChosenKey(*t, key, [&](const std::string& proposed) {
+  const UnSignResult result = UnSignChosenKey(t->KeyReader, t.Ui, key, [&](const std::string& proposed) {
     proposals.push_back(proposed);
     return ++calls == 1 ? key : t.Dir / "keys" / proposed;
   });
@@ -267,8 +282,9 @@ TEST_F(UnSigning, ThePickerIsAskedAgainAfterNamingTheKeyAndGetsTheProposedName) 
 
   // Cancelling the picker writes nothing.
   t.Ui.Messages.clear();
-  EXPECT_EQ(UnSignChosenKey(*t, key, [](const std::string&) { return std::filesystem::path(); }),
-            UnSignResult::Refused);
+  EXPECT_EQ(
+      UnSignChosenKey(t->KeyReader, t.Ui, key, [](const std::string&) { return std::filesystem::path(); }),
+      UnSignResult::Refused);
   EXPECT_EQ(t.Ui.Messages.size(), 1u);  // only the question
 }
 
@@ -276,7 +292,7 @@ TEST_F(UnSigning, AnExistingTargetIsReplacedOrKeptWhenWritingFails) {
   KeyFields f;
   const auto key = Key(f);
   const auto existing = test::WriteKeyBytes(t.Dir / "out" / "old.key", KeyBytes(5, 'o'));
-  EXPECT_EQ(UnSignKeyFile(*t, key, existing), UnSignResult::Written);
+  EXPECT_EQ(UnSignKeyFile(t->KeyReader, t.Ui, key, existing), UnSignResult::Written);
   EXPECT_EQ(FileBytes(existing), *ZeroSignatures(FileBytes(key)));
 
   // A folder in the way and a folder that is not there: the write fails,
@@ -286,7 +302,7 @@ TEST_F(UnSigning, AnExistingTargetIsReplacedOrKeptWhenWritingFails) {
   for (const auto& target : {occupied, t.Dir / "missing" / "copy.key"}) {
     SCOPED_TRACE(target.string());
     t.Ui.Messages.clear();
-    EXPECT_EQ(UnSignKeyFile(*t, key, target), UnSignResult::Failed);
+    EXPECT_EQ(UnSignKeyFile(t->KeyReader, t.Ui, key, target), UnSignResult::Failed);
     ASSERT_EQ(t.Ui.Messages.size(), 2u);
     EXPECT_EQ(t.Ui.Messages[1].Icon, MessageIcon::Error);
     EXPECT_EQ(t.Ui.Messages[1].Text(), "Возникли ошибки при создании неподписанной копии ключа.");
@@ -297,8 +313,8 @@ TEST_F(UnSigning, AnExistingTargetIsReplacedOrKeptWhenWritingFails) {
 
 TEST_F(UnSigning, HelpQuestion) {
   t.Ui.Answers = {MessageAnswer::Yes, MessageAnswer::No};
-  EXPECT_TRUE(AskUnSignHelp(*t));
-  EXPECT_FALSE(AskUnSignHelp(*t));
+  EXPECT_TRUE(AskUnSignHelp(t.Ui));
+  EXPECT_FALSE(AskUnSignHelp(t.Ui));
   ASSERT_EQ(t.Ui.Messages.size(), 2u);
   EXPECT_EQ(t.Ui.Messages[0].Icon, MessageIcon::Question);
   EXPECT_EQ(t.Ui.Messages[0].Buttons, MessageButtons::YesNo);

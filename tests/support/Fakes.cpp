@@ -3,6 +3,7 @@
 #include <atomic>
 #include <random>
 
+#include "shared/Paths.h"
 #include "shared/Text.h"
 
 namespace vostrel::test {
@@ -15,8 +16,9 @@ MessageAnswer FakeUi::ShowMessage(const Message& message) {
   return a;
 }
 
-void FakeUi::RefreshProgress(std::int32_t count) {
+void FakeUi::RefreshProgress(std::int32_t count, std::int32_t total) {
   Progress.push_back(count);
+  Totals.push_back(total);
   if (OnProgress) OnProgress(count);
 }
 
@@ -54,14 +56,15 @@ TempDir::~TempDir() {
     std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add, ec);
   }
-  std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                               ec);
   std::filesystem::remove_all(path_, ec);
 }
 
 TestProgram::TestProgram() {
   Os.Program = Dir.path() / "prog" / "Vostrel";
   std::filesystem::create_directories(Dir.path() / "prog");
-  Os.Env["TEMP"] = (Dir.path() / "tmp").string();
+  Os.Env["TEMP"] = PathUtf8(Dir.path() / "tmp");
   P = std::make_unique<vostrel::Program>(Ui, Os);
 }
 

@@ -20,15 +20,19 @@ class FakeUi : public UserInterface {
   std::deque<MessageAnswer> Answers;
   std::vector<Message> Messages;
   std::vector<GuiState> States;
+  // Every progress step: its count and its total.
   std::vector<std::int32_t> Progress;
+  std::vector<std::int32_t> Totals;
+  int Yields = 0;
   int Unloads = 0;
   int SettingsShown = 0;
   // Called on every progress step (a test may set StopRequested here).
   std::function<void(std::int32_t)> OnProgress;
 
   MessageAnswer ShowMessage(const Message& message) override;
-  void SetGuiState(GuiState state) override { States.push_back(state); }
-  void RefreshProgress(std::int32_t count) override;
+  void SetGuiState(GuiState state, std::int32_t) override { States.push_back(state); }
+  void RefreshProgress(std::int32_t count, std::int32_t total) override;
+  void Yield() override { ++Yields; }
   void ForceUnload() override { ++Unloads; }
   void SettingsToGUI() override { ++SettingsShown; }
 
@@ -40,17 +44,19 @@ class FakePlatform : public Platform {
  public:
   LocalDateTime Moment{Date{std::chrono::year{2008}, std::chrono::month{11}, std::chrono::day{20}}, 12, 0, 0};
   std::uint32_t Tick = 0;
-  std::uint32_t TickStep = 150;  // every call a progress step by default
+  std::uint32_t TickStep = 150;                 // every call a progress step by default
   std::map<std::string, std::string> Registry;  // "key|value" -> text
   std::map<std::string, std::string> Env;
   std::filesystem::path Program = "/opt/vostrel/Vostrel";
-  std::vector<std::string> Opened;
+  std::vector<std::filesystem::path> Opened;
+  std::vector<std::string> Links;
   std::string Clipboard;
 
   LocalDateTime Now() override { return Moment; }
   std::uint32_t TickCount() override { return Tick += TickStep; }
   std::string ReadRegistryString(const std::string& key, const std::string& value) override;
-  void ShellOpen(const std::string& target) override { Opened.push_back(target); }
+  void ShellOpen(const std::filesystem::path& target) override { Opened.push_back(target); }
+  void OpenLink(const std::string& url) override { Links.push_back(url); }
   void SetClipboardText(const std::string& text) override { Clipboard = text; }
   std::filesystem::path ProgramPath() override { return Program; }
   std::optional<std::string> Environment(const std::string& name) override;

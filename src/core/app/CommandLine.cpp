@@ -2,8 +2,9 @@
 
 #include <filesystem>
 
-#include "app/Program.h"
+#include "shared/Paths.h"
 #include "shared/Text.h"
+#include "shared/Version.h"
 
 namespace vostrel {
 
@@ -79,12 +80,7 @@ bool IsCharOf(char32_t c, CharSet set) {
   return false;
 }
 
-std::string StripQuotes(std::string_view v) {
-  if (v.size() >= 2 && v.front() == v.back() && IsByteOf(v.front(), CharSet::Quotes)) {
-    return std::string(v.substr(1, v.size() - 2));
-  }
-  return std::string(v);
-}
+std::string StripQuotes(std::string_view v) { return vostrel::StripQuotes(v, "\"'`"); }
 
 std::string JoinArguments(const std::vector<std::string>& arguments) {
   std::string joined;
@@ -143,33 +139,34 @@ bool CommandLineParser::ParseCommandLine(std::string_view text) {
   return !quoteLeftOpen;
 }
 
-bool ApplyCommandLine(Program& program, const std::string& processArguments) {
+bool ApplyCommandLine(StartupValues& startup, AppSettings& settings, UserInterface& ui,
+                      const std::string& processArguments) {
   CommandLineParser parser(processArguments);
   bool error = !parser.ParseCommandLine({});
   if (!error) {
     for (const CommandArg& arg : parser.CommandArgs) {
       const std::string name = arg.IsSwitch ? UpperCase(arg.Name) : std::string();
       if (arg.IsSwitch && name == "USEALTNAMES") {
-        program.Settings.UseAltNames = -1;
+        settings.UseAltNames = true;
       } else if (arg.IsSwitch && name == "TARGETDIR" && !arg.Value.empty()) {
-        program.Startup.StartKeyFolder = PathFromUtf8(arg.Value);
-        program.Startup.StartFolderGiven = true;
+        startup.StartKeyFolder = PathFromUtf8(arg.Value);
+        startup.StartFolderGiven = true;
       } else {
         error = true;  // go on: every good token still takes effect
       }
     }
   }
   if (!error) return true;
-  ShowUsage(program);
+  ShowUsage(ui);
   return false;
 }
 
-void ShowUsage(Program& program) {
-  program.Show(MessageIcon::Information, MessageButtons::Ok, 1,
-               {"Использование параметров командной строки:", "",
-                "\"Vostrel.exe\" [-targetdir=\"C:\\Папка с ключами\"] [-?]", "",
-                "targetdir\t- искать ключи в указанной папке", "?\t- показать это сообщение"},
-               "Vostrel v0.34");
+void ShowUsage(UserInterface& ui) {
+  ui.Show(MessageIcon::Information, MessageButtons::Ok, 1,
+          {"Использование параметров командной строки:", "",
+           "\"Vostrel.exe\" [-targetdir=\"C:\\Папка с ключами\"] [-?]", "",
+           "targetdir\t- искать ключи в указанной папке", "?\t- показать это сообщение"},
+          std::string(ProgramTitle));
 }
 
 }  // namespace vostrel

@@ -5,9 +5,11 @@
 #include <string_view>
 #include <vector>
 
-namespace vostrel {
+#include "settings/AppSettings.h"
+#include "shared/StartupValues.h"
+#include "shared/UserInterface.h"
 
-struct Program;
+namespace vostrel {
 
 struct CommandArg {
   bool IsSwitch = false;  // begins with "-" or "/"
@@ -56,9 +58,10 @@ class CommandLineParser {
 // "targetdir" without a folder or an open quote: shows the usage message
 // and answers false, the program must end. Every token is applied before
 // that verdict, so the last "targetdir" wins.
-bool ApplyCommandLine(Program& program, const std::string& processArguments);
+bool ApplyCommandLine(StartupValues& startup, AppSettings& settings, UserInterface& ui,
+                      const std::string& processArguments);
 
 // The usage message.
-void ShowUsage(Program& program);
+void ShowUsage(UserInterface& ui);
 
 }  // namespace vostrel

@@ -1,10 +1,9 @@
 #pragma once
-// The one context that owns all of the program's state. A test builds a
-// fresh Program with scripted user interface and platform; nothing leaks
-// between programs.
-#include <cstdint>
+// The one context that owns all of the program's state and hands each
+// module what it uses. A test builds a fresh Program with a scripted user
+// interface and platform; nothing leaks between programs.
+#include <filesystem>
 
-#include "app/StartupValues.h"
 #include "blacklist/BlackList.h"
 #include "filter/Filter.h"
 #include "keys/KeyReader.h"
@@ -13,7 +12,8 @@
 #include "settings/AppSettings.h"
 #include "settings/IniFile.h"
 #include "shared/Platform.h"
-#include "shared/ProgressTick.h"
+#include "shared/Progress.h"
+#include "shared/StartupValues.h"
 #include "shared/UserInterface.h"
 
 namespace vostrel {
@@ -29,40 +29,20 @@ struct Program {
   StartupValues Startup;
   IniFile Ini;
   AppSettings Settings;
-  KeyFilter EmptyFilter;
-  KeyFilter PresetHome;
-  KeyFilter PresetWKS;
-  KeyFilter PresetMagazine;
   FilterPatterns Patterns;
+  vostrel::Progress Progress;
   ProductNames Products;
-  BlackList BlackLists;
-  KeyReader Keys;
+  vostrel::BlackList BlackList;
+  vostrel::KeyReader KeyReader;
   SortingRun Run;
-  vostrel::ProgressTick ProgressTick;
 
-  // The only signal the long operations poll; set by the scan's stop
-  // question and by closing the window.
-  bool StopRequested = false;
-  // From the moment the window starts closing: state and progress calls do
-  // nothing any more.
-  bool MainWindowClosing = false;
-
-  // The engine's way to reach the window: both do nothing once it closes.
-  void SetGuiState(GuiState state);
-  void RefreshProgress(std::int32_t count);
-  GuiState CurrentGuiState() const { return guiState_; }
+  // The one way a folder becomes the key folder (the scan is separate).
+  void SetKeyFolder(const std::filesystem::path& folder) { Run.SetKeyFolder(folder); }
 
   // The loads of the window's first activation: the key reader, the black
   // lists and the product tables. False when a table the program carries is
   // unusable (its loader has shown why); the program then ends.
   bool LoadCarriedData();
-
-  // Shows a message; lines are joined by CR LF.
-  MessageAnswer Show(MessageIcon icon, MessageButtons buttons, int defaultButton,
-                     std::vector<std::string> lines, std::string title = "Vostrel");
-
- private:
-  GuiState guiState_ = GuiState::GuiLoading;
 };
 
 }  // namespace vostrel

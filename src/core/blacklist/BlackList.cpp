@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <system_error>
 
-#include "app/Program.h"
 #include "blacklist/BlackListFormat.h"
 #include "shared/FileIo.h"
+#include "shared/Paths.h"
 #include "shared/Resources.h"
 #include "shared/Text.h"
 
@@ -59,24 +59,13 @@ std::string Hex8(std::int32_t value) {
   return buffer;
 }
 
-// The path's own bytes, made absolute so that a relative spelling compares
-// with a full one; no replacement characters, so no two names collapse.
-std::string AbsolutePathBytes(const fs::path& path) {
-  std::error_code ec;
-  fs::path full = fs::absolute(path, ec);
-  std::u8string text = (ec ? path : full).u8string();
-  return std::string(reinterpret_cast<const char*>(text.data()), text.size());
-}
-
 // Whether a save onto target would copy the existing source file onto
-// itself: the source's path typed again, in any letter case (Latin and
-// Cyrillic), or another name of the same file (a link, "." inside).
+// itself: the source's path typed again (relative or full), or another name
+// of the same file (a link, "." inside, and on case-blind file systems
+// another letter case).
 bool SavesOntoSource(const fs::path& target, const fs::path& source) {
   std::error_code ec;
-  if (!fs::exists(source, ec)) return false;
-  if (UpperCase(AbsolutePathBytes(target)) == UpperCase(AbsolutePathBytes(source))) return true;
-  bool same = fs::equivalent(target, source, ec);
-  return !ec && same;
+  return fs::exists(source, ec) && IsSameFile(target, source);
 }
 
 // Some systems refuse to replace a read-only file; the user chose to
@@ -89,7 +78,8 @@ void AllowReplacing(const fs::path& target) {
 
 }  // namespace
 
-BlackList::BlackList(Program& program) : program_(program), builtIn_(Resource("BLACKLIST")) {}
+BlackList::BlackList(UserInterface& ui, Platform& platform, const StartupValues& startup)
+    : ui_(ui), platform_(platform), startup_(startup), builtIn_(Resource("BLACKLIST")) {}
 
 bool BlackList::LoadBuiltInBlackList() {
   Date date = builtIn_.empty() ? NoDate : CheckBlackListData(builtIn_);
@@ -105,9 +95,9 @@ bool BlackList::LoadBuiltInBlackList() {
       return true;
     }
   }
-  program_.Show(MessageIcon::Error, MessageButtons::Ok, 1,
-                {"Не могу загрузить встроенный черный список.", "Исполняемый файл программы поврежден.",
-                 "Программа будет закрыта."});
+  ui_.Show(MessageIcon::Error, MessageButtons::Ok, 1,
+           {"Не могу загрузить встроенный черный список.", "Исполняемый файл программы поврежден.",
+            "Программа будет закрыта."});
   return false;
 }
 
@@ -131,8 +121,8 @@ void BlackList::LoadBlackListFile(const fs::path& path, BlackListSource source) 
   if (ec) return;
   if (size < MinimumFileSize || size > MaximumFileSize) {
     if (user)
-      program_.Show(MessageIcon::Error, MessageButtons::Ok, 1,
-                    {"Предложенный файл", pathText, "не является файлом черного списка."});
+      ui_.Show(MessageIcon::Error, MessageButtons::Ok, 1,
+               {"Предложенный файл", pathText, "не является файлом черного списка."});
     return;
   }
   std::optional<Bytes> bytes = ReadWholeFile(path, MaximumFileSize);
@@ -141,9 +131,9 @@ void BlackList::LoadBlackListFile(const fs::path& path, BlackListSource source) 
   Date date = CheckBlackListData(*bytes);
   if (user && date == NoDate) {
     MessageAnswer answer =
-        program_.Show(MessageIcon::Question, MessageButtons::YesNo, 2,
-                      {"Предложенный файл", pathText, "не является поддерживаемым файлом черного списка.", "",
-                       "Продолжать открытие файла?"});
+        ui_.Show(MessageIcon::Question, MessageButtons::YesNo, 2,
+                 {"Предложенный файл", pathText, "не является поддерживаемым файлом черного списка.", "",
+                  "Продолжать открытие файла?"});
     if (answer == MessageAnswer::Yes) date = UnknownDate;
   }
   if (date == NoDate) return;
@@ -159,11 +149,11 @@ void BlackList::LoadBlackListFile(const fs::path& path, BlackListSource source) 
   bool take = false;
   if (user) {
     MessageAnswer answer =
-        program_.Show(MessageIcon::Information, MessageButtons::YesNo, 1,
-                      {"Предложенный файл черного списка", pathText,
-                       "имеет следующие параметры:", "дата списка:\t" + FormatRussianDate(date, Unknown),
-                       "длина списка:\t" + std::to_string(candidate.size()), "",
-                       "Использовать его как источник черного списка?"});
+        ui_.Show(MessageIcon::Information, MessageButtons::YesNo, 1,
+                 {"Предложенный файл черного списка", pathText,
+                  "имеет следующие параметры:", "дата списка:\t" + FormatRussianDate(date, Unknown),
+                  "длина списка:\t" + std::to_string(candidate.size()), "",
+                  "Использовать его как источник черного списка?"});
     take = answer == MessageAnswer::Yes;
   } else {
     take = date > table_.Date;
@@ -171,19 +161,19 @@ void BlackList::LoadBlackListFile(const fs::path& path, BlackListSource source) 
   if (!take) return;
 
   if (CheckSortOrder(BlackListEntries(candidate)) != SortOrder::Ascending) {
-    MessageAnswer answer = program_.Show(
-        MessageIcon::Warning, MessageButtons::YesNo, 2,
-        {"Загружаемый файл черного списка не отсортирован", "или содержит повторяющиеся ключи.",
-         "Это верный признак того, что файл поврежден", "либо имеет неизвестный формат.",
-         "Источник этого файла: " + SourceName(source) + ".", "",
-         "Вы хотите отсортировать и использовать этот", "подозрительный файл (НЕ рекомендуется)?"});
+    MessageAnswer answer =
+        ui_.Show(MessageIcon::Warning, MessageButtons::YesNo, 2,
+                 {"Загружаемый файл черного списка не отсортирован", "или содержит повторяющиеся ключи.",
+                  "Это верный признак того, что файл поврежден", "либо имеет неизвестный формат.",
+                  "Источник этого файла: " + SourceName(source) + ".", "",
+                  "Вы хотите отсортировать и использовать этот", "подозрительный файл (НЕ рекомендуется)?"});
     if (answer != MessageAnswer::Yes) {
       stored = previous;
       return;
     }
     SortTable(BlackListEntries(candidate));
     if (CheckSortOrder(BlackListEntries(candidate)) == SortOrder::NotAscending) {
-      program_.Show(MessageIcon::Error, MessageButtons::Ok, 1, {"Не удалось отсортировать файл.", pathText});
+      ui_.Show(MessageIcon::Error, MessageButtons::Ok, 1, {"Не удалось отсортировать файл.", pathText});
       stored = previous;
       return;
     }
@@ -211,7 +201,7 @@ const std::array<std::string, 3>& BlackList::AntivirusRegistryKeys() {
 }
 
 std::string BlackList::ReadRegistryString(const std::string& keyPath, const std::string& valueName) {
-  return program_.Os.ReadRegistryString(keyPath, valueName);
+  return platform_.ReadRegistryString(keyPath, valueName);
 }
 
 fs::path BlackList::GetAntivirusBlackListPath(const std::string& keyPath) {
@@ -227,8 +217,8 @@ fs::path BlackList::GetAntivirusBlackListPath(const std::string& keyPath) {
 }
 
 fs::path BlackList::ProgramFolderBlackListPath() const {
-  fs::path folder = program_.Startup.ProgramFolder;
-  if (folder.empty()) folder = program_.Os.ProgramPath().parent_path();
+  fs::path folder = startup_.ProgramFolder;
+  if (folder.empty()) folder = platform_.ProgramPath().parent_path();
   return folder / "black.lst";
 }
 
@@ -269,7 +259,7 @@ std::string BlackList::AllSourcesText() const { return Join(SourceLines(), CRLF)
 std::vector<std::string> BlackList::EnvironmentLines() const {
   std::vector<std::string> lines = {
       "Дата черного списка:\t" + FormatRussianDate(table_.Date, Unknown),
-      "Текущая системная дата:\t" + FormatRussianDate(program_.Os.Today(), Unknown),
+      "Текущая системная дата:\t" + FormatRussianDate(platform_.Today(), Unknown),
       "Источник черного списка:\t" + CurrentSourceName(),
       "Ключей в черном списке:\t" + std::to_string(table_.Length),
       "",
@@ -304,23 +294,23 @@ std::string BlackList::ProposedSaveName() const { return "black_" + FormatIsoDat
 void BlackList::SaveBlackListAsText(const fs::path& target) {
   AllowReplacing(target);
   if (!WriteFileReplacing(target, std::string_view(Utf8ToCp1251(BlackListText())))) {
-    program_.Show(MessageIcon::Error, MessageButtons::Ok, 1,
-                  {"Возникли ошибки при сохранении", "файла черного списка."});
+    ui_.Show(MessageIcon::Error, MessageButtons::Ok, 1,
+             {"Возникли ошибки при сохранении", "файла черного списка."});
     return;
   }
   MessageAnswer answer =
-      program_.Show(MessageIcon::Question, MessageButtons::YesNo, 1,
-                    {"Файл черного списка сохранен успешно.", "Открыть его в текстовом редакторе?"});
+      ui_.Show(MessageIcon::Question, MessageButtons::YesNo, 1,
+               {"Файл черного списка сохранен успешно.", "Открыть его в текстовом редакторе?"});
   // The platform falls back to a plain text editor when the shell has no
   // handler for the file.
-  if (answer == MessageAnswer::Yes) program_.Os.ShellOpen(PathText(target));
+  if (answer == MessageAnswer::Yes) platform_.ShellOpen(target);
 }
 
 void BlackList::SaveBlackListAsBinary(const fs::path& target) {
   const bool builtIn = table_.Source == BlackListSource::SourceBuiltIn;
   if (!builtIn && !table_.SourcePath.empty() && SavesOntoSource(target, table_.SourcePath)) {
-    program_.Show(MessageIcon::Information, MessageButtons::Ok, 1,
-                  {"Попытка скопировать файл сам в себя.", "Можете считать ее успешной :)"});
+    ui_.Show(MessageIcon::Information, MessageButtons::Ok, 1,
+             {"Попытка скопировать файл сам в себя.", "Можете считать ее успешной :)"});
     return;
   }
   bool ok = false;
@@ -331,18 +321,18 @@ void BlackList::SaveBlackListAsBinary(const fs::path& target) {
     std::error_code ec;
     if (table_.SourcePath.empty() || !fs::is_regular_file(table_.SourcePath, ec)) {
       // The target is left as it was: there is nothing to put in its place.
-      program_.Show(MessageIcon::Error, MessageButtons::Ok, 1,
-                    {"Ошибка сохранения файла черного списка:", "файл-источник отсутствует."});
+      ui_.Show(MessageIcon::Error, MessageButtons::Ok, 1,
+               {"Ошибка сохранения файла черного списка:", "файл-источник отсутствует."});
       return;
     }
     AllowReplacing(target);
     ok = CopyFileReplacing(table_.SourcePath, target);
   }
   if (ok)
-    program_.Show(MessageIcon::Information, MessageButtons::Ok, 1, {"Файл черного списка сохранен успешно."});
+    ui_.Show(MessageIcon::Information, MessageButtons::Ok, 1, {"Файл черного списка сохранен успешно."});
   else
-    program_.Show(MessageIcon::Error, MessageButtons::Ok, 1,
-                  {"Возникли ошибки при сохранении", "файла черного списка."});
+    ui_.Show(MessageIcon::Error, MessageButtons::Ok, 1,
+             {"Возникли ошибки при сохранении", "файла черного списка."});
 }
 
 }  // namespace vostrel

@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "shared/Dates.h"
+#include "shared/Platform.h"
+#include "shared/StartupValues.h"
+#include "shared/UserInterface.h"
 
 namespace vostrel {
-
-struct Program;
 
 enum class BlackListSource : std::int32_t {
   SourceNone = 0,
@@ -40,7 +41,9 @@ struct BlackListTable {
 
 class BlackList {
  public:
-  explicit BlackList(Program& program);
+  // startup gives the program's folder, where a black.lst of the user's
+  // own may lie.
+  BlackList(UserInterface& ui, Platform& platform, const StartupValues& startup);
 
   // Loading. LoadBuiltInBlackList and LoadBlackLists answer false when the
   // list the program carries is unusable: the user has been told, and the
@@ -93,7 +96,9 @@ class BlackList {
  private:
   std::vector<std::string> SourceLines() const;
 
-  Program& program_;
+  UserInterface& ui_;
+  Platform& platform_;
+  const StartupValues& startup_;
   BlackListTable table_;
   std::span<const std::uint8_t> builtIn_;
 };

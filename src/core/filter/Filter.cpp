@@ -1,7 +1,5 @@
 #include "filter/Filter.h"
 
-#include "keys/KeyRecord.h"
-#include "settings/AppSettings.h"
 #include "shared/Text.h"
 #include "shared/Wildcard.h"
 
@@ -17,20 +15,6 @@ void FoldLookalikes(std::u32string& text) {
     if (c == U'\u0412') c = U'B';
     if (c == U'\u0422') c = U'T';
   }
-}
-
-bool InMask(std::int32_t mask, std::int32_t value) {
-  if (mask <= 0 || value < 1 || value > 5) return false;
-  return (mask & (1 << (value - 1))) != 0;
-}
-
-bool On(std::int16_t flag) { return flag != 0; }
-
-// The path's own bytes (UTF-8 where the system names are UTF-8), without
-// the replacement that display text gets, so that no two paths collapse.
-std::string PathBytes(const std::filesystem::path& path) {
-  std::u8string text = path.u8string();
-  return std::string(reinterpret_cast<const char*>(text.data()), text.size());
 }
 
 }  // namespace
@@ -72,41 +56,11 @@ bool FilterPatterns::MatchFilterPatterns(const std::string& fileName) const {
 }
 
 bool FiltersEqual(const KeyFilter& a, const KeyFilter& b, bool compareText) {
-  // Flags are compared by meaning (any non-zero value is on), not by bits.
-  bool same = On(a.ByProductCorp) == On(b.ByProductCorp) && On(a.ByProductHome) == On(b.ByProductHome) &&
+  bool same = a.ByProductCorp == b.ByProductCorp && a.ByProductHome == b.ByProductHome &&
               a.ByState == b.ByState && a.ByLicType == b.ByLicType && a.ByLicCount == b.ByLicCount &&
-              On(a.InDirIgnored) == On(b.InDirIgnored) && On(a.HasStr) == On(b.HasStr) &&
-              On(a.HasNotStr) == On(b.HasNotStr);
+              a.InDirIgnored == b.InDirIgnored && a.HasStr == b.HasStr && a.HasNotStr == b.HasNotStr;
   if (!same) return false;
   return !compareText || UpperCase(a.Str) == UpperCase(b.Str);
-}
-
-bool ApplyFilter(const AppSettings& settings, const FilterPatterns& patterns, const KeyRecord& key,
-                 const std::filesystem::path& ignoredFolder) {
-  if (!On(settings.UseFilter)) return false;
-  const KeyFilter& filter = settings.Filter;
-
-  // The cheap numeric criteria first.
-  if (On(filter.ByProductCorp) && key.ParseOk && !key.IsHomeProduct) return true;
-  if (On(filter.ByProductHome) && key.ParseOk && key.IsHomeProduct) return true;
-  if (InMask(filter.ByState, static_cast<std::int32_t>(key.State))) return true;
-  if (InMask(filter.ByLicType, static_cast<std::int32_t>(key.LicenceType))) return true;
-  if (filter.ByLicCount > 0 && key.LicenceCount < filter.ByLicCount) return true;
-
-  if (On(filter.InDirIgnored) && !ignoredFolder.empty()) {
-    // The separator keeps a sibling such as "Ignored2" out.
-    std::string folder = PathBytes(ignoredFolder);
-    if (folder.empty() || folder.back() != std::filesystem::path::preferred_separator) {
-      folder += static_cast<char>(std::filesystem::path::preferred_separator);
-    }
-    if (StartsWith(UpperCase(PathBytes(key.Path)), UpperCase(folder))) return true;
-  }
-
-  if (On(filter.HasStr) || On(filter.HasNotStr)) {
-    bool match = patterns.MatchFilterPatterns(key.NewFileName);
-    return (On(filter.HasStr) && match) || (On(filter.HasNotStr) && !match);
-  }
-  return false;
 }
 
 }  // namespace vostrel

@@ -1,15 +1,11 @@
 #pragma once
-// The filter's decision for one key and its compiled pattern list.
-#include <filesystem>
+// The filter's compiled pattern list and the comparison of two filters.
 #include <string>
 #include <vector>
 
 #include "filter/KeyFilter.h"
 
 namespace vostrel {
-
-struct AppSettings;
-struct KeyRecord;
 
 class FilterPatterns {
  public:
@@ -24,10 +20,5 @@ class FilterPatterns {
 };
 
 bool FiltersEqual(const KeyFilter& a, const KeyFilter& b, bool compareText);
-
-// Whether the filter ignores the key just read. ignoredFolder is the key
-// folder's sub-folder "Ignored" (empty when no key folder is set).
-bool ApplyFilter(const AppSettings& settings, const FilterPatterns& patterns, const KeyRecord& key,
-                 const std::filesystem::path& ignoredFolder);
 
 }  // namespace vostrel

@@ -164,7 +164,7 @@ constexpr std::string_view WordTrial = "\u0422RIAL";
 
 }  // namespace
 
-bool StartsWithText(std::string_view text, std::string_view prefix) {
+bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
   for (std::size_t i = 0; i < prefix.size(); ++i) {
     if (AsciiUpper(text[i]) != AsciiUpper(prefix[i])) return false;
@@ -172,8 +172,9 @@ bool StartsWithText(std::string_view text, std::string_view prefix) {
   return true;
 }
 
-bool StartsWithText(std::span<const std::uint8_t> bytes, std::string_view prefix) {
-  return StartsWithText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), prefix);
+bool StartsWithIgnoringCase(std::span<const std::uint8_t> bytes, std::string_view prefix) {
+  return StartsWithIgnoringCase(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                                prefix);
 }
 
 std::uint32_t ReadLittleEndian(std::span<const std::uint8_t> data, std::size_t position, int count) {
@@ -195,11 +196,6 @@ Date DecodeKeyDate(std::span<const std::uint8_t> bytes) {
   constexpr Date last{std::chrono::year{2099}, std::chrono::month{12}, std::chrono::day{31}};
   if (d < first || d > last) return NoDate;
   return d;
-}
-
-std::vector<std::uint8_t> MD5OfBytes(std::span<const std::uint8_t> bytes) {
-  const Md5Digest digest = Md5(bytes);
-  return std::vector<std::uint8_t>(digest.begin(), digest.end());
 }
 
 std::string FormatProductId(std::int32_t major, std::int32_t minor) {
@@ -243,7 +239,7 @@ bool LoadKeyFile(KeyRecord& record) {
   record.Data.clear();
   record.DataLength = 0;
   record.IsKeyFile = false;
-  record.Digest.clear();
+  record.Digest.reset();
 
   // Not a regular file (a folder, a device, a pipe) or not there: size 0.
   std::error_code ec;
@@ -274,9 +270,9 @@ bool LoadKeyFile(KeyRecord& record) {
   record.DataLength = static_cast<std::int32_t>(size);
 
   ByteSpan data(record.Data);
-  record.IsKeyFile =
-      StartsWithText(data, "KLsw") || StartsWithText(data, "KLKF") || StartsWithText(data, "AVP ");
-  if (record.IsKeyFile) record.Digest = MD5OfBytes(data);
+  record.IsKeyFile = StartsWithIgnoringCase(data, "KLsw") || StartsWithIgnoringCase(data, "KLKF") ||
+                     StartsWithIgnoringCase(data, "AVP ");
+  if (record.IsKeyFile) record.Digest = Md5(data);
   return true;
 }
 
@@ -358,10 +354,10 @@ bool ParseKeyHeader(KeyRecord& record) {
   const std::size_t b = FindFirst(head, crlf, 2, a + 1);
   if (b == npos || b < a + 4 || b > 63) return false;
 
-  bool ok = StartsWithText(data, "KLsw");
+  bool ok = StartsWithIgnoringCase(data, "KLsw");
 
   const std::string_view line(reinterpret_cast<const char*>(data.data()) + a + 2, b - (a + 2));
-  if (!StartsWithText(line, "Serial Number")) return false;
+  if (!StartsWithIgnoringCase(line, "Serial Number")) return false;
 
   const std::string_view serial = line.substr(line.size() > 20 ? line.size() - 20 : 0);
   record.SerialText = DecodeText(serial);

@@ -62,9 +62,6 @@ bool ParseLicenceFields(KeyRecord& record, bool fixDate);
 // LicenceType, so it runs after ParseLicenceFields.
 bool ParseProduct(KeyRecord& record);
 
-// MD5 of the whole buffer as 16 bytes.
-std::vector<std::uint8_t> MD5OfBytes(std::span<const std::uint8_t> bytes);
-
 // year = b0 + 256*b1, month = b2, day = b6; NoDate unless that is a real
 // date from 1980-01-01 to 2099-12-31. Fewer than 7 bytes give NoDate.
 Date DecodeKeyDate(std::span<const std::uint8_t> bytes);
@@ -74,8 +71,8 @@ Date DecodeKeyDate(std::span<const std::uint8_t> bytes);
 std::uint32_t ReadLittleEndian(std::span<const std::uint8_t> data, std::size_t position, int count);
 
 // Whether text begins with prefix, ASCII letters compared without case.
-bool StartsWithText(std::string_view text, std::string_view prefix);
-bool StartsWithText(std::span<const std::uint8_t> bytes, std::string_view prefix);
+bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix);
+bool StartsWithIgnoringCase(std::span<const std::uint8_t> bytes, std::string_view prefix);
 
 // "1229-850": major with at least four digits, minor with at least three.
 std::string FormatProductId(std::int32_t major, std::int32_t minor);

@@ -2,16 +2,14 @@
 
 #include <cmath>
 
-#include "app/Program.h"
 #include "keys/KeyParser.h"
 #include "shared/FileIo.h"
+#include "shared/Paths.h"
 #include "shared/Text.h"
 
 namespace vostrel {
 
 namespace {
-
-bool On(std::int16_t flag) { return flag != 0; }
 
 bool IsSpecialType(LicenceType type) {
   return type == LicenceType::Beta || type == LicenceType::Trial || type == LicenceType::Nfr ||
@@ -45,6 +43,11 @@ bool ShowsValidity(const KeyRecord& r) {
   return days + slack < DaysBetween(r.CreatedOn, r.ExpiresOn);
 }
 
+bool InMask(std::int32_t mask, std::int32_t value) {
+  if (mask <= 0 || value < 1 || value > 5) return false;
+  return (mask & (1 << (value - 1))) != 0;
+}
+
 }  // namespace
 
 std::string_view StateText(KeyState state) {
@@ -68,6 +71,34 @@ MessageIcon KeyInfoIcon(KeyState state) {
   }
 }
 
+bool ApplyFilter(const AppSettings& settings, const FilterPatterns& patterns, const KeyRecord& key,
+                 const std::filesystem::path& ignoredFolder) {
+  if (!settings.UseFilter) return false;
+  const KeyFilter& filter = settings.Filter;
+
+  // The cheap numeric criteria first.
+  if (filter.ByProductCorp && key.ParseOk && !key.IsHomeProduct) return true;
+  if (filter.ByProductHome && key.ParseOk && key.IsHomeProduct) return true;
+  if (InMask(filter.ByState, static_cast<std::int32_t>(key.State))) return true;
+  if (InMask(filter.ByLicType, static_cast<std::int32_t>(key.LicenceType))) return true;
+  if (filter.ByLicCount > 0 && key.LicenceCount < filter.ByLicCount) return true;
+
+  if (filter.InDirIgnored && !ignoredFolder.empty()) {
+    // The separator keeps a sibling such as "Ignored2" out.
+    std::string folder = PathUtf8(ignoredFolder);
+    if (folder.empty() || folder.back() != std::filesystem::path::preferred_separator) {
+      folder += static_cast<char>(std::filesystem::path::preferred_separator);
+    }
+    if (StartsWith(UpperCase(PathUtf8(key.Path)), UpperCase(folder))) return true;
+  }
+
+  if (filter.HasStr || filter.HasNotStr) {
+    bool match = patterns.MatchFilterPatterns(key.NewFileName);
+    return (filter.HasStr && match) || (filter.HasNotStr && !match);
+  }
+  return false;
+}
+
 void KeyReader::InitKeyReader() {
   productRows_.Clear();
   productRows_.OriginalCase = true;
@@ -81,18 +112,18 @@ void KeyReader::ReadKey(const std::filesystem::path& path) {
   record_.Path = path;
   record_.Data.swap(spare_);
 
-  const AppSettings& settings = program_.Settings;
+  const AppSettings& settings = settings_;
   record_.ParseOk = LoadKeyFile(record_);
   if (record_.ParseOk) {
     const bool signatures = CheckSignatures(record_);
     const bool header = ParseKeyHeader(record_);
-    const bool licence = ParseLicenceFields(record_, On(settings.FixDate));
+    const bool licence = ParseLicenceFields(record_, settings.FixDate);
     const bool product = ParseProduct(record_);
     record_.ParseOk = signatures && header && licence && product;
 
     ProductIdentity identity =
-        program_.Products.IdentifyProduct(record_.ProductMajor, record_.ProductMinor, record_.ProductName);
-    record_.ShortName = On(settings.LowCase) ? LowerCase(identity.ShortName) : std::move(identity.ShortName);
+        products_.IdentifyProduct(record_.ProductMajor, record_.ProductMinor, record_.ProductName);
+    record_.ShortName = settings.LowCase ? LowerCase(identity.ShortName) : std::move(identity.ShortName);
     record_.IsHomeProduct = identity.IsHomeProduct;
     record_.IdentifiedByName = identity.IdentifiedByName;
   }
@@ -102,8 +133,8 @@ void KeyReader::ReadKey(const std::filesystem::path& path) {
   spare_.clear();
   record_.Data.clear();
 
-  if (On(settings.UseAltNames) && !record_.ProductName.empty() && !record_.ProductId.empty()) {
-    const ProductNames& products = program_.Products;
+  if (settings.UseAltNames && !record_.ProductName.empty() && !record_.ProductId.empty()) {
+    const ProductNames& products = products_;
     std::string row = record_.ProductId;
     row += ';';
     if (products.IdPrefersName()) row += '~';
@@ -119,47 +150,47 @@ void KeyReader::ReadKey(const std::filesystem::path& path) {
 
   EvaluateState();
   BuildNewName();
-  record_.Ignored = ApplyFilter(settings, program_.Patterns, record_, program_.Run.IgnoredFolder);
+  record_.Ignored = ApplyFilter(settings, patterns_, record_, ignoredFolder_);
   BuildKeyReport(true);
 }
 
 void KeyReader::EvaluateState() {
-  const AppSettings& settings = program_.Settings;
+  const AppSettings& settings = settings_;
   KeyRecord& r = record_;
   if (!r.ParseOk) {
     r.State = r.IsKeyFile ? KeyState::UnknownFormat : KeyState::NotAKey;
-  } else if (program_.BlackLists.IsBlackListed(r.SerialNumber)) {
+  } else if (blackList_.IsBlackListed(r.SerialNumber)) {
     r.State = KeyState::Blacklisted;
   } else {
-    const std::chrono::sys_days today{program_.Os.Today()};
+    const std::chrono::sys_days today{platform_.Today()};
     const std::chrono::sys_days expiry{r.EffectiveExpiry};
     if (expiry < today) {
       r.State = KeyState::Expired;
     } else if (today + std::chrono::days{settings.ElapsingRange} > expiry) {
-      r.State = On(settings.SelectElapsing) ? KeyState::Elapsing : KeyState::Working;
+      r.State = settings.SelectElapsing ? KeyState::Elapsing : KeyState::Working;
     } else {
       r.State = KeyState::Working;
     }
   }
 
   r.SubFolder.clear();
-  if (r.ShortName.empty() || !On(settings.ExtraSorting) || On(settings.UseAltNames)) return;
+  if (r.ShortName.empty() || !settings.ExtraSorting || settings.UseAltNames) return;
   if (r.LicenceType == LicenceType::Commercial) {
-    r.SubFolder = program_.Products.FindOftenName(r.ShortName);
+    r.SubFolder = products_.FindOftenName(r.ShortName);
   } else if (IsSpecialType(r.LicenceType)) {
-    if (!program_.Products.FindOftenName(r.ShortName).empty()) r.SubFolder = LicenceTypeWord(r.LicenceType);
+    if (!products_.FindOftenName(r.ShortName).empty()) r.SubFolder = LicenceTypeWord(r.LicenceType);
   }
   if (!r.SubFolder.empty()) r.SubFolder += static_cast<char>(std::filesystem::path::preferred_separator);
 }
 
 void KeyReader::BuildNewName() {
-  const AppSettings& settings = program_.Settings;
+  const AppSettings& settings = settings_;
   KeyRecord& r = record_;
   r.NewFileName.clear();
   if (r.ParseOk) {
-    if (On(settings.SimpleNames)) {
+    if (settings.SimpleNames) {
       r.NewFileName = r.SerialHex + ".key";
-    } else if (On(settings.UseAltNames)) {
+    } else if (settings.UseAltNames) {
       r.NewFileName = r.ProductId + "_" + r.SerialHex + ".key";
     } else {
       std::string& name = r.NewFileName;
@@ -183,7 +214,7 @@ void KeyReader::BuildNewName() {
     }
   }
 
-  if (On(settings.LowCase)) {
+  if (settings.LowCase) {
     if (!r.NewFileName.empty()) r.NewFileName = LowerKeepingCyrillicCapital(r.NewFileName);
     if (!r.SubFolder.empty() && IsSpecialType(r.LicenceType))
       r.SubFolder = LowerKeepingCyrillicCapital(r.SubFolder);
@@ -197,7 +228,7 @@ void KeyReader::BuildKeyReport(bool withNameAndFilter) {
 
   std::string blackList;
   if (r.SerialNumber > 0) {
-    blackList = FormatIsoDate(program_.BlackLists.BlackListDate(), "<неизвестно>");
+    blackList = FormatIsoDate(blackList_.BlackListDate(), "<неизвестно>");
     blackList += " - ";
     blackList += r.State == KeyState::Blacklisted ? "ключ заблокирован" : "ключ чист";
   }
@@ -225,7 +256,7 @@ void KeyReader::BuildKeyReport(bool withNameAndFilter) {
   if (withNameAndFilter) {
     line("", "");
     line("Новое имя файла:\t\t", r.NewFileName);
-    if (On(program_.Settings.UseFilter)) {
+    if (settings_.UseFilter) {
       line("Фильтр:\t\t\t", r.Ignored ? "ключ будет проигнорирован" : "ключ считается нужным");
     }
   }
@@ -234,7 +265,7 @@ void KeyReader::BuildKeyReport(bool withNameAndFilter) {
 
 void KeyReader::ShowKeyInfo(const std::filesystem::path& path) {
   ReadKey(path);
-  program_.Show(KeyInfoIcon(record_.State), MessageButtons::Ok, 1, {record_.ReportText});
+  ui_.Show(KeyInfoIcon(record_.State), MessageButtons::Ok, 1, {record_.ReportText});
 }
 
 }  // namespace vostrel

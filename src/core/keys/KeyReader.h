@@ -7,13 +7,16 @@
 #include <string_view>
 #include <vector>
 
+#include "blacklist/BlackList.h"
+#include "filter/Filter.h"
 #include "keys/KeyRecord.h"
-#include "run/TextList.h"
+#include "products/ProductNames.h"
+#include "settings/AppSettings.h"
+#include "shared/Platform.h"
+#include "shared/TextList.h"
 #include "shared/UserInterface.h"
 
 namespace vostrel {
-
-struct Program;
 
 // The texts shown for each key state.
 std::string_view StateText(KeyState state);
@@ -21,9 +24,28 @@ std::string_view StateText(KeyState state);
 // information for a usable key, warning for the rest.
 MessageIcon KeyInfoIcon(KeyState state);
 
+// Whether the filter in use ignores the key: the settings' filter when
+// UseFilter is on. ignoredFolder is the key folder's sub-folder "Ignored"
+// (empty when no key folder is set).
+bool ApplyFilter(const AppSettings& settings, const FilterPatterns& patterns, const KeyRecord& key,
+                 const std::filesystem::path& ignoredFolder);
+
 class KeyReader {
  public:
-  explicit KeyReader(Program& program) : program_(program) { productRows_.OriginalCase = true; }
+  KeyReader(const AppSettings& settings, const FilterPatterns& patterns, ProductNames& products,
+            const BlackList& blackList, Platform& platform, UserInterface& ui)
+      : settings_(settings),
+        patterns_(patterns),
+        products_(products),
+        blackList_(blackList),
+        platform_(platform),
+        ui_(ui) {
+    productRows_.OriginalCase = true;
+  }
+
+  // The key folder's sub-folder "Ignored" as the last scan found it; the
+  // filter's "in Ignored" criterion compares key paths with it.
+  void SetIgnoredFolder(std::filesystem::path folder) { ignoredFolder_ = std::move(folder); }
 
   // Once, before the first key: empties the product rows (which keep their
   // letter case) and resets the record.
@@ -54,7 +76,13 @@ class KeyReader {
   std::int32_t ProductRowsCount() const { return productRows_.Count(); }
 
  private:
-  Program& program_;
+  const AppSettings& settings_;
+  const FilterPatterns& patterns_;
+  ProductNames& products_;
+  const BlackList& blackList_;
+  Platform& platform_;
+  UserInterface& ui_;
+  std::filesystem::path ignoredFolder_;
   KeyRecord record_;
   clsTXTList_MD5 productRows_;
   std::vector<std::uint8_t> spare_;  // Data's buffer, kept between keys

@@ -2,10 +2,12 @@
 // Everything the program learns about one key file.
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "shared/Dates.h"
+#include "shared/Md5.h"
 
 namespace vostrel {
 
@@ -36,7 +38,7 @@ struct KeyRecord {
   std::int32_t DataLength = 0;
   bool ParseOk = false;
   bool IsKeyFile = false;
-  std::vector<std::uint8_t> Digest;  // 16 bytes, or empty for a file that is no key
+  std::optional<Md5Digest> Digest;  // none for a file that is no key
   std::string SerialText;
   std::string SerialHex;
   std::int32_t SerialNumber = 0;

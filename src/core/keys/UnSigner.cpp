@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/Program.h"
 #include "keys/KeyParser.h"
 #include "shared/FileIo.h"
+#include "shared/Paths.h"
 #include "shared/Text.h"
 
 namespace vostrel {
@@ -22,14 +22,6 @@ std::int64_t LastPosition(std::span<const std::uint8_t> bytes, const std::uint8_
     if (std::memcmp(bytes.data() + (i - 1), pattern, n) == 0) return i;
   }
   return 0;
-}
-
-std::filesystem::path Resolved(const std::filesystem::path& p) {
-  std::error_code ec;
-  std::filesystem::path r = std::filesystem::weakly_canonical(p, ec);
-  if (ec) r = std::filesystem::absolute(p, ec);
-  if (ec) r = p;
-  return r.lexically_normal();
 }
 
 }  // namespace
@@ -71,44 +63,40 @@ std::optional<std::vector<std::uint8_t>> ZeroSignatures(std::span<const std::uin
   return FillRange(*result, p2 + 4, last, 0);
 }
 
-bool AskUnSignHelp(Program& program) {
-  return program.Show(MessageIcon::Question, MessageButtons::YesNo, 1,
-                      {"Эта функция позволит Вам создать неподписанную копию ключа.",
-                       "Прежде чем использовать ее, прочтите соответствующий раздел справки.",
-                       "Открыть справку по этой функции?"}) == MessageAnswer::Yes;
+bool AskUnSignHelp(UserInterface& ui) {
+  return ui.Show(MessageIcon::Question, MessageButtons::YesNo, 1,
+                 {"Эта функция позволит Вам создать неподписанную копию ключа.",
+                  "Прежде чем использовать ее, прочтите соответствующий раздел справки.",
+                  "Открыть справку по этой функции?"}) == MessageAnswer::Yes;
 }
 
-bool ConfirmUnSign(Program& program, const std::filesystem::path& key) {
-  program.Keys.ReadKey(key);
-  switch (program.Keys.Record().State) {
+bool ConfirmUnSign(KeyReader& reader, UserInterface& ui, const std::filesystem::path& key) {
+  reader.ReadKey(key);
+  switch (reader.Record().State) {
     case KeyState::NotAKey:
-      program.Show(MessageIcon::Error, MessageButtons::Ok, 1, {"Файл не является ключом."});
+      ui.Show(MessageIcon::Error, MessageButtons::Ok, 1, {"Файл не является ключом."});
       return false;
     case KeyState::UnknownFormat:
-      program.Show(MessageIcon::Error, MessageButtons::Ok, 1,
-                   {"Неизвестный (устаревший?) формат ключа.", "Возможно, цифровая подпись этого ключа",
-                    "была удалена ранее."});
+      ui.Show(MessageIcon::Error, MessageButtons::Ok, 1,
+              {"Неизвестный (устаревший?) формат ключа.", "Возможно, цифровая подпись этого ключа",
+               "была удалена ранее."});
       return false;
     default: break;
   }
-  program.Keys.BuildKeyReport(false);
-  return program.Show(MessageIcon::Question, MessageButtons::YesNo, 1,
-                      {program.Keys.Record().ReportText, "",
-                       "Создать неподписанную копию этого ключа (сам ключ изменен не будет)?"}) ==
+  reader.BuildKeyReport(false);
+  return ui.Show(MessageIcon::Question, MessageButtons::YesNo, 1,
+                 {reader.Record().ReportText, "",
+                  "Создать неподписанную копию этого ключа (сам ключ изменен не будет)?"}) ==
          MessageAnswer::Yes;
 }
 
-std::string ProposedUnSignedName(Program& program) { return "UnSigned_" + program.Keys.Record().NewFileName; }
-
-bool IsSameKeyFile(const std::filesystem::path& key, const std::filesystem::path& target) {
-  std::error_code ec;
-  if (std::filesystem::equivalent(key, target, ec) && !ec) return true;
-  return UpperCase(PathText(Resolved(key))) == UpperCase(PathText(Resolved(target)));
+std::string ProposedUnSignedName(const KeyReader& reader) {
+  return "UnSigned_" + reader.Record().NewFileName;
 }
 
-UnSignResult UnSignChosenKey(Program& program, const std::filesystem::path& key,
+UnSignResult UnSignChosenKey(KeyReader& reader, UserInterface& ui, const std::filesystem::path& key,
                              const UnSignTargetChooser& chooseTarget) {
-  if (!ConfirmUnSign(program, key)) return UnSignResult::Refused;
+  if (!ConfirmUnSign(reader, ui, key)) return UnSignResult::Refused;
 
   // Read again: the file may have changed since it was shown.
   std::optional<std::vector<std::uint8_t>> unsigned_;
@@ -117,37 +105,36 @@ UnSignResult UnSignChosenKey(Program& program, const std::filesystem::path& key,
     if (unsigned_ && unsigned_->size() != bytes->size()) unsigned_.reset();
   }
   if (!unsigned_) {
-    program.Show(MessageIcon::Warning, MessageButtons::Ok, 1,
-                 {"Не удалось распознать и удалить цифровую подпись этого ключа.",
-                  "Никаких изменений в файловую систему не внесено."});
+    ui.Show(MessageIcon::Warning, MessageButtons::Ok, 1,
+            {"Не удалось распознать и удалить цифровую подпись этого ключа.",
+             "Никаких изменений в файловую систему не внесено."});
     return UnSignResult::Refused;
   }
 
-  const std::string proposed = ProposedUnSignedName(program);
+  const std::string proposed = ProposedUnSignedName(reader);
   std::filesystem::path target;
   for (;;) {
     target = chooseTarget(proposed);
     if (target.empty()) return UnSignResult::Refused;
-    if (!IsSameKeyFile(key, target)) break;
-    program.Show(MessageIcon::Warning, MessageButtons::Ok, 1,
-                 {"Вы пытаетесь сохранить неподписанный ключ поверх оригинального.",
-                  "Выберите другое имя файла для неподписанной копии ключа."});
+    if (!IsSameFile(key, target)) break;
+    ui.Show(MessageIcon::Warning, MessageButtons::Ok, 1,
+            {"Вы пытаетесь сохранить неподписанный ключ поверх оригинального.",
+             "Выберите другое имя файла для неподписанной копии ключа."});
   }
 
   if (!WriteFileReplacing(target, *unsigned_)) {
-    program.Show(MessageIcon::Error, MessageButtons::Ok, 1,
-                 {"Возникли ошибки при создании неподписанной копии ключа."});
+    ui.Show(MessageIcon::Error, MessageButtons::Ok, 1,
+            {"Возникли ошибки при создании неподписанной копии ключа."});
     return UnSignResult::Failed;
   }
-  program.Show(MessageIcon::Information, MessageButtons::Ok, 1,
-               {"Неподписанная копия ключа успешно создана."});
+  ui.Show(MessageIcon::Information, MessageButtons::Ok, 1, {"Неподписанная копия ключа успешно создана."});
   return UnSignResult::Written;
 }
 
-UnSignResult UnSignKeyFile(Program& program, const std::filesystem::path& key,
+UnSignResult UnSignKeyFile(KeyReader& reader, UserInterface& ui, const std::filesystem::path& key,
                            const std::filesystem::path& target) {
   bool asked = false;
-  return UnSignChosenKey(program, key, [&](const std::string&) {
+  return UnSignChosenKey(reader, ui, key, [&](const std::string&) {
     if (asked) return std::filesystem::path();  // no second chance without a picker
     asked = true;
     return target;

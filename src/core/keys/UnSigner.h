@@ -12,9 +12,10 @@
 #include <string>
 #include <vector>
 
-namespace vostrel {
+#include "keys/KeyReader.h"
+#include "shared/UserInterface.h"
 
-struct Program;
+namespace vostrel {
 
 enum class UnSignResult {
   Refused,  // nothing was written: not a key, unknown format, the user said no, a bad target
@@ -34,30 +35,26 @@ std::optional<std::vector<std::uint8_t>> ZeroSignatures(std::span<const std::uin
 
 // The first question of the command; true when the user asks for help
 // instead of a copy.
-bool AskUnSignHelp(Program& program);
+bool AskUnSignHelp(UserInterface& ui);
 
 // Reads the key and decides whether to go on: refuses a file that is no key
 // and a key of unknown format (each with its message), and otherwise shows
 // the key's short report and asks. Leaves the key in the current record.
-bool ConfirmUnSign(Program& program, const std::filesystem::path& key);
+bool ConfirmUnSign(KeyReader& reader, UserInterface& ui, const std::filesystem::path& key);
 
 // "UnSigned_" + the new file name of the current key.
-std::string ProposedUnSignedName(Program& program);
-
-// Whether target names the key itself: the same path with letter case
-// ignored, or the same file under another name.
-bool IsSameKeyFile(const std::filesystem::path& key, const std::filesystem::path& target);
+std::string ProposedUnSignedName(const KeyReader& reader);
 
 // From a chosen key to the written copy: confirm, zero the signatures, ask
 // for the target (chooseTarget gets the proposed file name and answers an
 // empty path to cancel; it is asked again after naming the key itself),
 // write through a temporary file, report.
 using UnSignTargetChooser = std::function<std::filesystem::path(const std::string& proposedName)>;
-UnSignResult UnSignChosenKey(Program& program, const std::filesystem::path& key,
+UnSignResult UnSignChosenKey(KeyReader& reader, UserInterface& ui, const std::filesystem::path& key,
                              const UnSignTargetChooser& chooseTarget);
 
 // The same with one fixed target: a target naming the key is refused.
-UnSignResult UnSignKeyFile(Program& program, const std::filesystem::path& key,
+UnSignResult UnSignKeyFile(KeyReader& reader, UserInterface& ui, const std::filesystem::path& key,
                            const std::filesystem::path& target);
 
 }  // namespace vostrel

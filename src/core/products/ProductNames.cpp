@@ -4,7 +4,6 @@
 #include <limits>
 #include <span>
 
-#include "app/Program.h"
 #include "shared/Resources.h"
 #include "shared/Text.h"
 #include "shared/Wildcard.h"
@@ -102,9 +101,9 @@ bool ProductNames::LoadProductTables() {
   bool names = LoadKnownNames();
   bool often = LoadOftenNames();
   if (ids && names && often) return true;
-  program_.Show(MessageIcon::Error, MessageButtons::Ok, 1,
-                {"Не могу загрузить список сокращенных названий продуктов.",
-                 "Исполняемый файл программы поврежден.", "Программа будет закрыта."});
+  ui_.Show(MessageIcon::Error, MessageButtons::Ok, 1,
+           {"Не могу загрузить список сокращенных названий продуктов.",
+            "Исполняемый файл программы поврежден.", "Программа будет закрыта."});
   return false;
 }
 
@@ -241,9 +240,8 @@ std::string ProductNames::FindOftenName(const std::string& shortName) const {
 
 ProductIdentity ProductNames::IdentifyProduct(std::int32_t major, std::int32_t minor,
                                               const std::string& productName) {
-  const AppSettings& settings = program_.Settings;
-  const bool altNames = settings.UseAltNames != 0;
-  const bool nameOnly = settings.UANNoID != 0;
+  const bool altNames = settings_.UseAltNames;
+  const bool nameOnly = settings_.UANNoID;
 
   std::optional<KnownIdEntry> byId;
   if (auto key = MakeProductKey(major, minor)) byId = FindKnownId(*key);

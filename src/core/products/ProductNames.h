@@ -13,9 +13,10 @@
 #include <unordered_map>
 #include <vector>
 
-namespace vostrel {
+#include "settings/AppSettings.h"
+#include "shared/UserInterface.h"
 
-struct Program;
+namespace vostrel {
 
 struct ProductIdentity {
   std::string ShortName;
@@ -48,7 +49,7 @@ struct KnownNameMatch {
 
 class ProductNames {
  public:
-  explicit ProductNames(Program& program) : program_(program) {}
+  ProductNames(UserInterface& ui, const AppSettings& settings) : ui_(ui), settings_(settings) {}
 
   // Loads all three tables (every one is attempted); on failure shows the
   // three-line message and answers false (the caller ends the program).
@@ -102,7 +103,8 @@ class ProductNames {
   std::optional<KnownNameMatch> MatchKnownNameUncached(const std::string& productName) const;
   std::string_view TableText(std::string_view resourceName) const;
 
-  Program& program_;
+  UserInterface& ui_;
+  const AppSettings& settings_;
   TableSource source_;
   std::vector<KnownIdEntry> knownIds_;
   std::vector<KnownNameEntry> knownNames_;

@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/Program.h"
 #include "shared/Text.h"
 
 namespace vostrel {
 
 namespace {
 
-constexpr std::int32_t kInitialCapacity = 120;
 constexpr char kSeparator = static_cast<char>(std::filesystem::path::preferred_separator);
 
 int CompareText(const std::string& x, const std::string& y) {
@@ -27,32 +25,16 @@ int DecimalDigits(std::int32_t n) {
   return digits;
 }
 
-std::string ZeroPadded(std::int32_t n, int width) {
-  std::string text = std::to_string(n);
-  if (static_cast<int>(text.size()) < width)
-    text.insert(0, static_cast<std::size_t>(width) - text.size(), '0');
-  return text;
-}
-
 }  // namespace
 
-clsTXTList_Keyspaths::clsTXTList_Keyspaths(Program& program) : program_(program) { Clear(); }
+clsTXTList_Keyspaths::clsTXTList_Keyspaths(Progress& progress) : progress_(progress) { Clear(); }
 
 void clsTXTList_Keyspaths::Clear() {
   std::vector<KeyPathItem>().swap(items_);
-  items_.reserve(kInitialCapacity);
-  capacity_ = kInitialCapacity;
   sortedCount_ = 0;
 }
 
 void clsTXTList_Keyspaths::AddCurrentPath(std::filesystem::path str) {
-  if (Count() >= capacity_) {
-    // Growing by half keeps adding amortised constant without doubling the
-    // memory of a large list.
-    capacity_ = capacity_ + capacity_ / 2;
-    if (capacity_ <= Count()) capacity_ = Count() + 1;
-    items_.reserve(static_cast<std::size_t>(capacity_));
-  }
   items_.push_back(KeyPathItem{std::move(str), std::string()});
 }
 
@@ -126,7 +108,6 @@ void clsTXTList_Keyspaths::RemoveEmpty() {
   }
   items_.resize(front);
   items_.shrink_to_fit();
-  capacity_ = Count();
 }
 
 int clsTXTList_Keyspaths::Compare(std::size_t i, std::size_t j) const {
@@ -188,7 +169,7 @@ void clsTXTList_Keyspaths::SelectionSortRange(std::int32_t a, std::int32_t b) {
     SwapItems(static_cast<std::size_t>(i), static_cast<std::size_t>(smallest));
   }
   sortedCount_ += b - a + 1;
-  if (program_.ProgressTick()) program_.RefreshProgress(sortedCount_);
+  if (progress_.Tick()) progress_.RefreshProgress(sortedCount_, Count());
 }
 
 void clsTXTList_Keyspaths::MarkGroup(const std::vector<std::size_t>& members) {

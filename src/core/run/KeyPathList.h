@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-namespace vostrel {
+#include "shared/Progress.h"
 
-struct Program;
+namespace vostrel {
 
 struct KeyPathItem {
   // Relative to the key folder, without a leading separator.
@@ -22,10 +22,9 @@ struct KeyPathItem {
 
 class clsTXTList_Keyspaths {
  public:
-  explicit clsTXTList_Keyspaths(Program& program);
+  explicit clsTXTList_Keyspaths(Progress& progress);
 
   std::int32_t Count() const { return static_cast<std::int32_t>(items_.size()); }
-  std::int32_t Capacity() const { return capacity_; }
   // Items placed by the selection step of the current sort: the progress
   // value while duplicates are processed.
   std::int32_t SortedCount() const { return sortedCount_; }
@@ -60,9 +59,8 @@ class clsTXTList_Keyspaths {
   int Compare(std::size_t i, std::size_t j) const;
   void SwapItems(std::size_t i, std::size_t j);
 
-  Program& program_;
+  Progress& progress_;
   std::vector<KeyPathItem> items_;
-  std::int32_t capacity_ = 0;
   std::int32_t sortedCount_ = 0;
   std::minstd_rand random_;
 };

@@ -4,11 +4,12 @@
 #include <cstring>
 #include <system_error>
 
-#include "app/Program.h"
 #include "shared/Dates.h"
 #include "shared/FileIo.h"
+#include "shared/Paths.h"
 #include "shared/Resources.h"
 #include "shared/Text.h"
+#include "shared/Version.h"
 
 namespace vostrel {
 
@@ -19,9 +20,6 @@ namespace {
 constexpr char kSeparator = static_cast<char>(fs::path::preferred_separator);
 constexpr std::string_view kSortedFolderName = "!Отсортировано";
 constexpr std::string_view kUnknownFolder = "Неизвестные";
-constexpr std::string_view kProgramTitle = "Vostrel v0.34";
-
-fs::path Utf8Path(std::string_view text) { return fs::path(std::u8string(text.begin(), text.end())); }
 
 // Letter case ignored for the Latin letters only: that is all the names
 // compared here ("….key", "Ignored") contain, and it works on names that are
@@ -40,12 +38,6 @@ bool EqualsAsciiNoCase(std::basic_string_view<Char> text, std::string_view latin
 bool IsKeyFileName(const fs::path& name) {
   std::basic_string_view<fs::path::value_type> text = name.native();
   return text.size() >= 4 && EqualsAsciiNoCase(text.substr(text.size() - 4), ".key");
-}
-
-std::string ZeroPadded(std::int32_t n, std::size_t width) {
-  std::string text = std::to_string(n);
-  if (text.size() < width) text.insert(0, width - text.size(), '0');
-  return text;
 }
 
 // A folder's entries, each kind sorted by name so that every run over the
@@ -96,9 +88,20 @@ bool ExistsAtAll(const fs::path& path) {
 
 }  // namespace
 
-SortingRun::SortingRun(Program& program) : KeyPaths(program), program_(program) {}
+SortingRun::SortingRun(Progress& progress, UserInterface& ui, Platform& platform, AppSettings& settings,
+                       KeyReader& reader, const BlackList& blackList, const ProductNames& products,
+                       StartupValues& startup)
+    : KeyPaths(progress),
+      progress_(progress),
+      ui_(ui),
+      platform_(platform),
+      settings_(settings),
+      reader_(reader),
+      blackList_(blackList),
+      products_(products),
+      startup_(startup) {}
 
-std::size_t SortingRun::DigestHash::operator()(const std::array<std::uint8_t, 16>& d) const noexcept {
+std::size_t SortingRun::DigestHash::operator()(const Md5Digest& d) const noexcept {
   // MD5 bytes are evenly spread already: eight of them make a good hash.
   std::uint64_t h;
   std::memcpy(&h, d.data(), sizeof h);
@@ -106,17 +109,18 @@ std::size_t SortingRun::DigestHash::operator()(const std::array<std::uint8_t, 16
 }
 
 void SortingRun::SetKeyFolder(const fs::path& folder) {
-  KeyFolder = folder;
-  IgnoredFolder = folder.empty() ? fs::path() : folder / "Ignored";
+  keyFolder_ = folder;
+  ignoredFolder_ = folder.empty() ? fs::path() : folder / "Ignored";
+  reader_.SetIgnoredFolder(ignoredFolder_);
   ignoredFolders_.clear();
-  program_.Startup.LastFolder = folder;
+  startup_.LastFolder = folder;
 }
 
 void SortingRun::ResetRun() {
   KeyPaths.Clear();
   SortedFolderBase.clear();
   SortedFolder.clear();
-  program_.StopRequested = false;
+  progress_.StopRequested = false;
   KeyFolderUnreadable = false;
   LimitReached = false;
   DuplicatesMarked = false;
@@ -137,65 +141,66 @@ bool SortingRun::IsIgnoredName(const fs::path& name) const {
 }
 
 void SortingRun::ScanKeyFolder() {
-  if (KeyFolder.empty()) {
-    program_.SetGuiState(GuiState::GuiNoKeys);
+  if (keyFolder_.empty()) {
+    progress_.SetGuiState(GuiState::GuiNoKeys, KeysFound);
     return;
   }
-  program_.SetGuiState(GuiState::GuiSearching);
+  progress_.SetGuiState(GuiState::GuiSearching, KeysFound);
   ResetRun();
 
   // "Ignored" is found in any letter case, as a Windows file system would;
   // where a file system holds several spellings, all of them count.
   ignoredFolders_.clear();
   FolderListing top;
-  if (ListFolder(KeyFolder, top)) {
+  if (ListFolder(keyFolder_, top)) {
     for (const fs::path& name : top.Folders) {
       if (IsIgnoredName(name)) ignoredFolders_.push_back(name);
     }
   }
-  IgnoredFolder = KeyFolder / (ignoredFolders_.empty() ? fs::path("Ignored") : ignoredFolders_.front());
+  ignoredFolder_ = keyFolder_ / (ignoredFolders_.empty() ? fs::path("Ignored") : ignoredFolders_.front());
+  reader_.SetIgnoredFolder(ignoredFolder_);
 
   if (!ignoredFolders_.empty()) {
-    if (program_.Settings.UseFilter == 0) {
+    if (!settings_.UseFilter) {
       // Prepared for the user, who still has to turn the filter on.
-      program_.Settings.Filter = program_.EmptyFilter;
-      program_.Settings.Filter.InDirIgnored = -1;
-      program_.Ui.SettingsToGUI();
+      settings_.Filter = EmptyFilter;
+      settings_.Filter.InDirIgnored = true;
+      ui_.SettingsToGUI();
     }
-    for (const fs::path& name : ignoredFolders_) ScanFolder(KeyFolder / name, name, false);
+    for (const fs::path& name : ignoredFolders_) ScanFolder(keyFolder_ / name, name, false);
   }
-  ScanFolder(KeyFolder, fs::path(), true);
+  ScanFolder(keyFolder_, fs::path(), true);
 
-  if (program_.StopRequested) KeysFound = 0;
+  if (progress_.StopRequested) KeysFound = 0;
   GuiState next = GuiState::GuiReady;
   if (KeysFound <= 0) {
-    if (!program_.StopRequested && !KeyFolderUnreadable) {
-      program_.RefreshProgress(0);
-      const StartupValues& start = program_.Startup;
+    if (!progress_.StopRequested && !KeyFolderUnreadable) {
+      progress_.RefreshProgress(KeysFound, FilesSeen);
+      const StartupValues& start = startup_;
       bool automatic = !start.StartFolderGiven &&
-                       UpperCase(PathText(KeyFolder)) == UpperCase(PathText(start.StartKeyFolder));
+                       UpperCase(PathText(keyFolder_)) == UpperCase(PathText(start.StartKeyFolder));
       if (!automatic || FilesSeen >= 100) {
         std::string first = automatic ? "В папке быстрого поиска" : "В выбранной папке";
         std::string last =
             automatic ? "Выберите папку с ключами вручную." : "Убедитесь что выбрана нужная папка.";
-        program_.Show(MessageIcon::Information, MessageButtons::Ok, 1,
-                      {first, PathText(KeyFolder), "ключи не найдены.", "", last});
+        ui_.Show(MessageIcon::Information, MessageButtons::Ok, 1,
+                 {first, PathText(keyFolder_), "ключи не найдены.", "", last});
       }
     }
     ResetRun();
     next = GuiState::GuiNoKeys;
   }
-  program_.SetGuiState(next);
+  progress_.SetGuiState(next, KeysFound);
 }
 
 void SortingRun::ScanFolder(const fs::path& folder, const fs::path& relative, bool skipIgnored) {
-  if (LimitReached || program_.StopRequested) return;
+  if (LimitReached || progress_.StopRequested) return;
 
   FolderListing listing;
   if (!ListFolder(folder, listing)) {
     if (relative.empty()) KeyFolderUnreadable = true;
-    program_.Show(MessageIcon::Warning, MessageButtons::Ok, 1,
-                  {"Не могу прочитать содержимое папки", PathText(folder)});
+    ui_.Show(MessageIcon::Warning, MessageButtons::Ok, 1,
+             {"Не могу прочитать содержимое папки", PathText(folder)});
     return;
   }
 
@@ -204,32 +209,32 @@ void SortingRun::ScanFolder(const fs::path& folder, const fs::path& relative, bo
     if (IsKeyFileName(file)) {
       if (KeysFound >= KeyLimit) {
         LimitReached = true;
-        program_.RefreshProgress(0);
-        program_.Show(MessageIcon::Warning, MessageButtons::Ok, 1,
-                      {"Достигнут предел в " + std::to_string(KeyLimit) + " ключей.",
-                       "Для обработки всех имеющихся ключей", "разбейте их на несколько групп."});
+        progress_.RefreshProgress(KeysFound, FilesSeen);
+        ui_.Show(MessageIcon::Warning, MessageButtons::Ok, 1,
+                 {"Достигнут предел в " + std::to_string(KeyLimit) + " ключей.",
+                  "Для обработки всех имеющихся ключей", "разбейте их на несколько групп."});
         return;
       }
       ++KeysFound;
       KeyPaths.AddCurrentPath(relative.empty() ? file : relative / file);
     }
-    if (program_.ProgressTick()) {
-      program_.RefreshProgress(0);
-      if (program_.StopRequested) return;
+    if (progress_.Tick()) {
+      progress_.RefreshProgress(KeysFound, FilesSeen);
+      if (progress_.StopRequested) return;
     }
   }
 
   for (const fs::path& name : listing.Folders) {
-    if (program_.ProgressTick()) {
-      program_.RefreshProgress(0);
-      if (program_.StopRequested) return;
+    if (progress_.Tick()) {
+      progress_.RefreshProgress(KeysFound, FilesSeen);
+      if (progress_.StopRequested) return;
     }
     if (skipIgnored && relative.empty() &&
         std::find(ignoredFolders_.begin(), ignoredFolders_.end(), name) != ignoredFolders_.end()) {
       continue;
     }
     ScanFolder(folder / name, relative.empty() ? name : relative / name, skipIgnored);
-    if (LimitReached || program_.StopRequested) return;
+    if (LimitReached || progress_.StopRequested) return;
   }
 }
 
@@ -238,20 +243,20 @@ void SortingRun::RunSorting() {
   summaryLines_.clear();
   DuplicatesMarked = false;
 
-  program_.SetGuiState(GuiState::GuiReading);
+  progress_.SetGuiState(GuiState::GuiReading, KeysFound);
   ReadingPass();
-  if (!program_.StopRequested) {
-    program_.SetGuiState(GuiState::GuiDuplicates);
+  if (!progress_.StopRequested) {
+    progress_.SetGuiState(GuiState::GuiDuplicates, KeysFound);
     DuplicatesMarked = KeyPaths.ProcessDuplicates();
     // A window closed while the list was sorted starts no further pass.
-    if (KeyPaths.Count() >= 1 && !program_.StopRequested) {
-      program_.SetGuiState(GuiState::GuiCopying);
+    if (KeyPaths.Count() >= 1 && !progress_.StopRequested) {
+      progress_.SetGuiState(GuiState::GuiCopying, KeysFound);
       CopyPass();
-      if (!program_.StopRequested) WriteRunFiles();
+      if (!progress_.StopRequested) WriteRunFiles();
     }
-    program_.SetGuiState(GuiState::GuiFinished);
+    progress_.SetGuiState(GuiState::GuiFinished, KeysFound);
   }
-  if (program_.StopRequested) return;
+  if (progress_.StopRequested) return;
   ShowSummary();
 }
 
@@ -262,13 +267,11 @@ void SortingRun::ReadingPass() {
   RunDigests.reserve(static_cast<std::size_t>(n));
   for (std::int32_t itemNum = 1; itemNum <= n; ++itemNum) {
     std::string newPath;
-    program_.Keys.ReadKey(KeyFolder / KeyPaths.GetCurrentPath(itemNum));
-    const KeyRecord& key = program_.Keys.Record();
-    bool kept = key.Digest.size() == 16;
+    reader_.ReadKey(keyFolder_ / KeyPaths.GetCurrentPath(itemNum));
+    const KeyRecord& key = reader_.Record();
+    bool kept = key.Digest.has_value();
     if (kept) {
-      std::array<std::uint8_t, 16> digest;
-      std::copy(key.Digest.begin(), key.Digest.end(), digest.begin());
-      if (RunDigests.insert(digest).second) {
+      if (RunDigests.insert(*key.Digest).second) {
         ++UniqueKeys;
       } else {
         kept = false;
@@ -280,9 +283,9 @@ void SortingRun::ReadingPass() {
     }
     if (kept) newPath = NewPathOfCurrentKey();
     KeyPaths.SetNewPath(itemNum, std::move(newPath));
-    if (program_.ProgressTick()) {
-      program_.RefreshProgress(itemNum);
-      if (program_.StopRequested) return;
+    if (progress_.Tick()) {
+      progress_.RefreshProgress(itemNum, KeysFound);
+      if (progress_.StopRequested) return;
     }
   }
 }
@@ -301,8 +304,8 @@ std::string_view SortingRun::StateFolder(std::int32_t state) {
 }
 
 std::string SortingRun::NewPathOfCurrentKey() {
-  const KeyRecord& key = program_.Keys.Record();
-  const bool altNames = program_.Settings.UseAltNames != 0;
+  const KeyRecord& key = reader_.Record();
+  const bool altNames = settings_.UseAltNames;
   std::string path;
   switch (key.State) {
     case KeyState::Working:
@@ -348,15 +351,15 @@ std::string SortingRun::ParentFolder(std::string_view path) {
 
 void SortingRun::CopyPass() {
   std::string base(kSortedFolderName);
-  Date listDate = program_.BlackLists.BlackListDate();
+  Date listDate = blackList_.BlackListDate();
   if (listDate != UnknownDate) {
     base += ' ';
     base += FormatIsoDate(listDate, "");
   }
-  SortedFolderBase = KeyFolder / Utf8Path(base);
+  SortedFolderBase = keyFolder_ / PathFromUtf8(base);
   SortedFolder = SortedFolderBase;
   for (std::int32_t n = 2; ExistsAtAll(SortedFolder); ++n) {
-    SortedFolder = KeyFolder / Utf8Path(base + " (" + std::to_string(n) + "й раз)");
+    SortedFolder = keyFolder_ / PathFromUtf8(base + " (" + std::to_string(n) + "й раз)");
   }
 
   lastTargetFolder_.clear();
@@ -365,11 +368,11 @@ void SortingRun::CopyPass() {
   for (const KeyPathItem& item : KeyPaths.Items()) {
     if (!item.NewPath.empty()) {
       ++copied;
-      if (!CopyKeyFile(KeyFolder / item.CurrentPath, SortedFolder / Utf8Path(item.NewPath))) return;
+      if (!CopyKeyFile(keyFolder_ / item.CurrentPath, SortedFolder / PathFromUtf8(item.NewPath))) return;
     }
-    if (program_.ProgressTick()) {
-      program_.RefreshProgress(copied);
-      if (program_.StopRequested) return;
+    if (progress_.Tick()) {
+      progress_.RefreshProgress(copied, KeyPaths.Count());
+      if (progress_.StopRequested) return;
     }
   }
 }
@@ -425,10 +428,10 @@ bool SortingRun::CopyKeyFile(const fs::path& source, const fs::path& target) {
 
 MessageAnswer SortingRun::AskAbortRetryIgnore(std::vector<std::string> lines) {
   MessageAnswer answer =
-      program_.Show(MessageIcon::Warning, MessageButtons::AbortRetryIgnore, 2, std::move(lines));
+      ui_.Show(MessageIcon::Warning, MessageButtons::AbortRetryIgnore, 2, std::move(lines));
   if (answer == MessageAnswer::Abort) {
-    program_.Ui.ForceUnload();
-    program_.StopRequested = true;
+    ui_.ForceUnload();
+    progress_.StopRequested = true;
   }
   return answer;
 }
@@ -436,25 +439,25 @@ MessageAnswer SortingRun::AskAbortRetryIgnore(std::vector<std::string> lines) {
 void SortingRun::WriteRunFiles() {
   std::error_code ec;
   if (SortedFolder.empty() || !fs::is_directory(SortedFolder, ec)) return;
-  const AppSettings& settings = program_.Settings;
-  if (settings.UseAltNames != 0) {
+  const AppSettings& settings = settings_;
+  if (settings.UseAltNames) {
     WriteAltNameLists();
     return;
   }
-  if (settings.SimpleNames != 0) return;
+  if (settings.SimpleNames) return;
 
   std::string block;
   block += CRLF;
   block += std::string(80, '-');
   block += CRLF;
   block += "Создано программой:\t";
-  block += kProgramTitle;
+  block += ProgramTitle;
   block += CRLF;
   block += "Дата черного списка:\t";
-  block += FormatRussianDate(program_.BlackLists.BlackListDate(), "<неизвестно>");
+  block += FormatRussianDate(blackList_.BlackListDate(), "<неизвестно>");
   block += CRLF;
   block += "Дата обработки:\t\t";
-  block += FormatRussianDate(program_.Os.Now(), true, "<неизвестно>");
+  block += FormatRussianDate(platform_.Now(), true, "<неизвестно>");
   block += CRLF;
 
   std::span<const unsigned char> readme = Resource("README");
@@ -465,7 +468,7 @@ void SortingRun::WriteRunFiles() {
 
 void SortingRun::WriteAltNameLists() {
   auto header = [](std::string_view title, std::int32_t count) {
-    std::string text(kProgramTitle);
+    std::string text(ProgramTitle);
     text += CRLF;
     text += title;
     text += CRLF;
@@ -479,24 +482,24 @@ void SortingRun::WriteAltNameLists() {
     std::string data(bytes.begin(), bytes.end());
     return lower ? Utf8ToCp1251(LowerCase(Cp1251ToUtf8(data))) : data;
   };
-  const bool lowCase = program_.Settings.LowCase != 0;
+  const bool lowCase = settings_.LowCase;
 
   std::string rows = "ID;По ID;По названию;Название;Поддержка";
   rows += CRLF;
-  rows += program_.Keys.ProductRowsText();
+  rows += reader_.ProductRowsText();
   rows += CRLF;
-  WriteFileReplacing(SortedFolder / "ExistingNames.csv",
-                     header("Список встретившихся названий продуктов", program_.Keys.ProductRowsCount()) +
-                         Utf8ToCp1251(rows));
+  WriteFileReplacing(
+      SortedFolder / "ExistingNames.csv",
+      header("Список встретившихся названий продуктов", reader_.ProductRowsCount()) + Utf8ToCp1251(rows));
   WriteFileReplacing(SortedFolder / "KnownIDs.txt",
-                     header("Список поддерживаемых идентификаторов", program_.Products.KnownIdsCount()) +
+                     header("Список поддерживаемых идентификаторов", products_.KnownIdsCount()) +
                          resource("KNOWNIDS", lowCase));
   WriteFileReplacing(SortedFolder / "KnownNames.txt",
-                     header("Список сигнатур названий продуктов", program_.Products.KnownNamesCount()) +
+                     header("Список сигнатур названий продуктов", products_.KnownNamesCount()) +
                          resource("KNOWNNAMES", lowCase));
-  WriteFileReplacing(SortedFolder / "OftenNames.txt", header("Список дополнительно сортируемых продуктов",
-                                                             program_.Products.OftenNamesCount()) +
-                                                          resource("OFTENNAMES", false));
+  WriteFileReplacing(SortedFolder / "OftenNames.txt",
+                     header("Список дополнительно сортируемых продуктов", products_.OftenNamesCount()) +
+                         resource("OFTENNAMES", false));
 }
 
 void SortingRun::ShowSummary() {
@@ -504,10 +507,10 @@ void SortingRun::ShowSummary() {
                                     "Просмотрено файлов:\t" + std::to_string(KeysFound),
                                     "Уникальных ключей:\t" + std::to_string(UniqueKeys)};
   if (DuplicatesMarked) {
-    program_.RefreshProgress(0);
-    program_.Show(MessageIcon::Information, MessageButtons::Ok, 1,
-                  {"Обнаружены различные ключи с совпадающими именами.",
-                   "Они помечены символом ~ в начале имени файла."});
+    progress_.RefreshProgress(0, KeyPaths.Count());
+    ui_.Show(MessageIcon::Information, MessageButtons::Ok, 1,
+             {"Обнаружены различные ключи с совпадающими именами.",
+              "Они помечены символом ~ в начале имени файла."});
   }
   if (IgnoredCount == UniqueKeys && IgnoredCount > 0) {
     lines.push_back("Проигнорировано:\t\t" + std::to_string(IgnoredCount));
@@ -516,7 +519,7 @@ void SortingRun::ShowSummary() {
     lines.push_back("");
     lines.push_back("Никаких изменений в файловую систему не внесено.");
     summaryLines_ = lines;
-    program_.Show(MessageIcon::Warning, MessageButtons::Ok, 1, std::move(lines));
+    ui_.Show(MessageIcon::Warning, MessageButtons::Ok, 1, std::move(lines));
   } else {
     lines.push_back("");
     lines.push_back("в том числе");
@@ -532,11 +535,10 @@ void SortingRun::ShowSummary() {
     summaryLines_ = lines;
     lines.push_back("");
     lines.push_back("Открыть папку с ключами в окне проводника?");
-    MessageAnswer answer =
-        program_.Show(MessageIcon::Information, MessageButtons::YesNo, 1, std::move(lines));
-    if (answer == MessageAnswer::Yes) program_.Os.ShellOpen(PathText(SortedFolder));
+    MessageAnswer answer = ui_.Show(MessageIcon::Information, MessageButtons::YesNo, 1, std::move(lines));
+    if (answer == MessageAnswer::Yes) platform_.ShellOpen(SortedFolder);
   }
-  program_.Ui.ForceUnload();
+  ui_.ForceUnload();
 }
 
 std::string SortingRun::SummaryText(std::string_view lineEnd) const { return Join(summaryLines_, lineEnd); }

@@ -9,19 +9,32 @@
 #include <unordered_set>
 #include <vector>
 
+#include "blacklist/BlackList.h"
+#include "keys/KeyReader.h"
+#include "products/ProductNames.h"
 #include "run/KeyPathList.h"
+#include "settings/AppSettings.h"
+#include "shared/Md5.h"
+#include "shared/Platform.h"
+#include "shared/Progress.h"
+#include "shared/StartupValues.h"
 #include "shared/UserInterface.h"
 
 namespace vostrel {
 
-struct Program;
-
 class SortingRun {
  public:
-  explicit SortingRun(Program& program);
+  // settings: a scan that finds an "Ignored" folder prepares the filter for
+  // it; startup: the pickers' folder follows the key folder, and the scan's
+  // message tells the start folder from a chosen one.
+  SortingRun(Progress& progress, UserInterface& ui, Platform& platform, AppSettings& settings,
+             KeyReader& reader, const BlackList& blackList, const ProductNames& products,
+             StartupValues& startup);
 
   // The one way a folder becomes the key folder; does not scan.
   void SetKeyFolder(const std::filesystem::path& folder);
+  const std::filesystem::path& KeyFolder() const { return keyFolder_; }
+  const std::filesystem::path& IgnoredFolder() const { return ignoredFolder_; }
   // Empties the key list and resets every counter and flag of the run.
   void ResetRun();
   // Lists every key file of the key folder, the sub-folder "Ignored" first,
@@ -47,8 +60,6 @@ class SortingRun {
   // The summary lines joined by lineEnd.
   std::string SummaryText(std::string_view lineEnd = "\n") const;
 
-  std::filesystem::path KeyFolder;
-  std::filesystem::path IgnoredFolder;
   clsTXTList_Keyspaths KeyPaths;
 
   std::int32_t FilesSeen = 0;
@@ -73,7 +84,7 @@ class SortingRun {
 
  private:
   struct DigestHash {
-    std::size_t operator()(const std::array<std::uint8_t, 16>& d) const noexcept;
+    std::size_t operator()(const Md5Digest& d) const noexcept;
   };
 
   // relative is the folder's path below the key folder, empty for the key
@@ -88,9 +99,18 @@ class SortingRun {
   void WriteAltNameLists();
   void ShowSummary();
 
-  Program& program_;
+  Progress& progress_;
+  UserInterface& ui_;
+  Platform& platform_;
+  AppSettings& settings_;
+  KeyReader& reader_;
+  const BlackList& blackList_;
+  const ProductNames& products_;
+  StartupValues& startup_;
+  std::filesystem::path keyFolder_;
+  std::filesystem::path ignoredFolder_;
   // The digests of the keys read by this run, compared byte for byte.
-  std::unordered_set<std::array<std::uint8_t, 16>, DigestHash> RunDigests;
+  std::unordered_set<Md5Digest, DigestHash> RunDigests;
   // The Ignored folders of the key folder (any letter case), scanned first
   // and passed over by the scan of the key folder itself.
   std::vector<std::filesystem::path> ignoredFolders_;

@@ -1,5 +1,5 @@
 #pragma once
-// The options: one record for the whole program. Flags are 16-bit 0/-1.
+// The options: one record for the whole program.
 #include <cstdint>
 
 #include "filter/KeyFilter.h"
@@ -7,16 +7,16 @@
 namespace vostrel {
 
 struct AppSettings {
-  std::int16_t SelectElapsing = -1;
+  bool SelectElapsing = true;
   std::int16_t ElapsingRange = 100;
-  std::int16_t UseFilter = 0;
-  KeyFilter Filter = MakePresetHome();
-  std::int16_t ExtraSorting = -1;
-  std::int16_t FixDate = -1;
-  std::int16_t SimpleNames = 0;
-  std::int16_t LowCase = 0;
-  std::int16_t UseAltNames = 0;
-  std::int16_t UANNoID = 0;
+  bool UseFilter = false;
+  KeyFilter Filter = PresetHome;
+  bool ExtraSorting = true;
+  bool FixDate = true;
+  bool SimpleNames = false;
+  bool LowCase = false;
+  bool UseAltNames = false;
+  bool UANNoID = false;
 };
 
 }  // namespace vostrel

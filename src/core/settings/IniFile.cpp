@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "shared/FileIo.h"
+#include "shared/Paths.h"
 #include "shared/Text.h"
 
 namespace vostrel {
@@ -47,13 +48,6 @@ std::optional<std::string> ReadIniText(const fs::path& path) {
   return Cp1251ToUtf8(bytes);
 }
 
-std::string StripQuotes(std::string value) {
-  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {
-    return value.substr(1, value.size() - 2);
-  }
-  return value;
-}
-
 std::string CutValue(std::string value) {
   std::size_t nul = value.find('\0');
   if (nul != std::string::npos) value.resize(nul);
@@ -91,7 +85,7 @@ std::optional<std::string> FindValue(const std::string& text, const std::string&
     std::size_t equals = line.find('=');
     if (equals == std::string::npos) continue;
     if (UpperCase(Trim(line.substr(0, equals))) != wantedKey) continue;
-    return StripQuotes(Trim(line.substr(equals + 1)));
+    return StripQuotes(Trim(line.substr(equals + 1)), "\"'");
   }
   return std::nullopt;
 }
@@ -171,19 +165,19 @@ std::optional<std::int32_t> ToInt32(const Decimal& d) {
 
 }  // namespace
 
-void IniFile::SetINIFile(int baseKind, const fs::path& programFolder, const std::string& subFolder,
+void IniFile::SetINIFile(IniBaseFolder baseKind, const fs::path& programFolder, const std::string& subFolder,
                          const std::string& fileName, bool create, const std::string& section) {
   // Only the program's folder has a meaning here; see the header.
   (void)baseKind;
   fs::path folder = programFolder;
-  if (!subFolder.empty()) folder /= fs::path(std::u8string(subFolder.begin(), subFolder.end()));
+  if (!subFolder.empty()) folder /= PathFromUtf8(subFolder);
   if (create) {
     std::error_code ec;
     fs::create_directories(folder, ec);
   }
   std::string name = fileName;
   if (name.find('.') == std::string::npos) name += ".ini";
-  path_ = folder / fs::path(std::u8string(name.begin(), name.end()));
+  path_ = folder / PathFromUtf8(name);
   if (!section.empty()) section_ = section;
 }
 

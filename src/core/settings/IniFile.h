@@ -7,13 +7,21 @@
 
 namespace vostrel {
 
+// Where a settings file lies. Only the program's folder has a meaning off
+// Windows; the other kinds fall back to it.
+enum class IniBaseFolder : int {
+  UserAppData = 1,
+  UserLocalAppData = 2,
+  CommonAppData = 3,
+  ProgramFolder = 4,
+  Desktop = 5,
+};
+
 class IniFile {
  public:
-  // baseKind 4 is the program's folder (programFolder); the other kinds
-  // (user and common application data, desktop) have no meaning off Windows
-  // and fall back to the program's folder as well.
-  void SetINIFile(int baseKind, const std::filesystem::path& programFolder, const std::string& subFolder,
-                  const std::string& fileName, bool create, const std::string& section);
+  void SetINIFile(IniBaseFolder baseKind, const std::filesystem::path& programFolder,
+                  const std::string& subFolder, const std::string& fileName, bool create,
+                  const std::string& section);
   // Names the file directly (the command line's choice of settings file);
   // the section is kept when the given one is empty.
   void SetFilePath(const std::filesystem::path& file, const std::string& section);

@@ -7,13 +7,12 @@
 
 namespace vostrel {
 
-struct Program;
-
-// Defaults, the four constant filters, then the six keys of the settings
-// file beside the program (base name + ".ini" unless the base name has a dot).
-void LoadSettings(Program& program);
+// Defaults, then the six keys of the settings file beside the program
+// (programFolder, base name + ".ini" unless the base name has a dot).
+void LoadSettings(AppSettings& settings, IniFile& ini, const std::filesystem::path& programFolder,
+                  const std::string& programBaseName);
 // The same, reading the given settings file instead of the one beside the
 // program (a missing file leaves the defaults).
-void LoadSettings(Program& program, const std::filesystem::path& iniFile);
+void LoadSettings(AppSettings& settings, IniFile& ini, const std::filesystem::path& iniFile);
 
 }  // namespace vostrel

@@ -29,7 +29,10 @@ fs::path TemporaryNameFor(const fs::path& target) {
   char suffix[40];
   std::snprintf(suffix, sizeof suffix, ".tmp%016llx-%u", static_cast<unsigned long long>(random()),
                 counter++);
-  return target.parent_path() / (std::string(".") + target.filename().string() + suffix);
+  fs::path name = ".";
+  name += target.filename();
+  name += suffix;
+  return target.parent_path() / name;
 }
 
 }  // namespace
@@ -113,11 +116,6 @@ bool CopyFileReplacing(const fs::path& source, const fs::path& target, std::stri
     return false;
   }
   return WriteFileReplacing(target, std::span<const std::uint8_t>(*data), error);
-}
-
-std::string PathText(const fs::path& path) {
-  std::u8string text = path.u8string();
-  return ValidUtf8(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
 }
 
 }  // namespace vostrel

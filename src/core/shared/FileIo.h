@@ -9,14 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "shared/Paths.h"
+
 namespace vostrel {
 
 using Bytes = std::vector<std::uint8_t>;
 
 // The file's bytes, or nothing when it cannot be read or is larger than
 // maxSize (checked before anything is read).
-std::optional<Bytes> ReadWholeFile(const std::filesystem::path& path,
-                                   std::uintmax_t maxSize = UINTMAX_MAX);
+std::optional<Bytes> ReadWholeFile(const std::filesystem::path& path, std::uintmax_t maxSize = UINTMAX_MAX);
 
 // Writes data to target through a temporary file and a rename. On failure
 // returns false, sets error (UTF-8, for messages) and leaves target as it was.
@@ -29,8 +30,5 @@ bool WriteFileReplacing(const std::filesystem::path& target, std::string_view da
 // permissions new files get (no attributes of the source carried over).
 bool CopyFileReplacing(const std::filesystem::path& source, const std::filesystem::path& target,
                        std::string* error = nullptr);
-
-// A path as UTF-8 text for messages and reports.
-std::string PathText(const std::filesystem::path& path);
 
 }  // namespace vostrel

@@ -11,11 +11,10 @@ LocalDateTime SystemPlatform::Now() {
   // The key reader asks for today once per key; converting to local time
   // looks at the time zone file every time, so the answer is kept for the
   // rest of its second.
-  static std::time_t cachedAt = -1;
-  static LocalDateTime cached;
-  if (now == cachedAt) return cached;
+  if (now == cachedAt_) return cached_;
   LocalDateTime moment;
-  // One thread: the shared buffer of localtime is safe here.
+  // Only the thread that runs the window asks: the shared buffer of
+  // localtime is safe here.
   const std::tm* local = std::localtime(&now);
   if (local == nullptr) return moment;
   moment.Day = Date{std::chrono::year{local->tm_year + 1900},
@@ -24,8 +23,8 @@ LocalDateTime SystemPlatform::Now() {
   moment.Hour = local->tm_hour;
   moment.Minute = local->tm_min;
   moment.Second = local->tm_sec;
-  cachedAt = now;
-  cached = moment;
+  cachedAt_ = now;
+  cached_ = moment;
   return moment;
 }
 

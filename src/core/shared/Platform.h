@@ -2,6 +2,7 @@
 // The operating-system services the engine needs, behind one interface so
 // that tests can fix the date, the clock and the environment.
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -21,9 +22,12 @@ class Platform {
   // A string value under HKEY_LOCAL_MACHINE; empty when missing or not a
   // string. Platforms without a registry find nothing.
   virtual std::string ReadRegistryString(const std::string& keyPath, const std::string& valueName) = 0;
-  // Asks the shell to open a folder, a document or a link; the result is not
+  // Asks the shell to open a folder or a document; the result is not
   // examined by callers.
-  virtual void ShellOpen(const std::string& target) = 0;
+  virtual void ShellOpen(const std::filesystem::path& target) = 0;
+  // Asks the shell to open a link ("ftp://..."), as the user's browser or
+  // file manager would.
+  virtual void OpenLink(const std::string& url) = 0;
   virtual void SetClipboardText(const std::string& text) = 0;
   // The running program's own file.
   virtual std::filesystem::path ProgramPath() = 0;
@@ -39,13 +43,16 @@ class SystemPlatform : public Platform {
   LocalDateTime Now() override;
   std::uint32_t TickCount() override;
   std::string ReadRegistryString(const std::string&, const std::string&) override { return {}; }
-  void ShellOpen(const std::string&) override {}
+  void ShellOpen(const std::filesystem::path&) override {}
+  void OpenLink(const std::string&) override {}
   void SetClipboardText(const std::string&) override {}
   std::filesystem::path ProgramPath() override { return programPath_; }
   std::optional<std::string> Environment(const std::string& name) override;
 
  private:
   std::filesystem::path programPath_;
+  std::time_t cachedAt_ = -1;
+  LocalDateTime cached_;
 };
 
 }  // namespace vostrel

@@ -245,4 +245,17 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
 
+std::string StripQuotes(std::string_view v, std::string_view quotes) {
+  if (v.size() >= 2 && v.front() == v.back() && quotes.find(v.front()) != std::string_view::npos) {
+    return std::string(v.substr(1, v.size() - 2));
+  }
+  return std::string(v);
+}
+
+std::string ZeroPadded(std::int64_t n, std::size_t width) {
+  std::string text = std::to_string(n);
+  if (text.size() < width) text.insert(0, width - text.size(), '0');
+  return text;
+}
+
 }  // namespace vostrel

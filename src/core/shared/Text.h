@@ -1,5 +1,6 @@
 #pragma once
 // Text helpers. Texts are UTF-8 inside; files and key bytes are Windows-1251.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,5 +41,9 @@ std::string Join(const std::vector<std::string>& lines, std::string_view separat
 // no pieces at all.
 std::vector<std::string> Split(std::string_view text, char separator);
 bool StartsWith(std::string_view text, std::string_view prefix);
+// v without one pair of equal surrounding characters taken from quotes.
+std::string StripQuotes(std::string_view v, std::string_view quotes);
+// The decimal number with leading zeros up to width digits.
+std::string ZeroPadded(std::int64_t n, std::size_t width);
 
 }  // namespace vostrel

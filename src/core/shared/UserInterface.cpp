@@ -24,4 +24,15 @@ MessageAnswer Message::DefaultAnswer() const {
   return MessageAnswer::Ok;
 }
 
+MessageAnswer UserInterface::Show(MessageIcon icon, MessageButtons buttons, int defaultButton,
+                                  std::vector<std::string> lines, std::string title) {
+  Message m;
+  m.Icon = icon;
+  m.Buttons = buttons;
+  m.DefaultButton = defaultButton;
+  m.Title = std::move(title);
+  m.Lines = std::move(lines);
+  return ShowMessage(m);
+}
+
 }  // namespace vostrel

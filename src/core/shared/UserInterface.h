@@ -41,14 +41,23 @@ class UserInterface {
 
   // A modal message box; answers the button pressed.
   virtual MessageAnswer ShowMessage(const Message& message) = 0;
-  // Enters a window state and yields to the message loop.
-  virtual void SetGuiState(GuiState state) = 0;
-  // Shows progress for the current state and yields to the message loop.
-  virtual void RefreshProgress(std::int32_t count) = 0;
+  // Enters a window state; keysFound is the count the keys label shows in
+  // the states that show one.
+  virtual void SetGuiState(GuiState state, std::int32_t keysFound) = 0;
+  // Shows the progress of the current pass: count done out of total (while
+  // searching: the keys found out of the files seen).
+  virtual void RefreshProgress(std::int32_t count, std::int32_t total) = 0;
+  // Lets the window handle what waits: repaints, the close box, the stop
+  // button. Long operations call it after every state and progress step.
+  virtual void Yield() = 0;
   // Closes the window without the busy question.
   virtual void ForceUnload() = 0;
   // Shows the settings again after the engine changed them.
   virtual void SettingsToGUI() = 0;
+
+  // A message box from its parts; the lines are joined by CR LF.
+  MessageAnswer Show(MessageIcon icon, MessageButtons buttons, int defaultButton,
+                     std::vector<std::string> lines, std::string title = "Vostrel");
 };
 
 }  // namespace vostrel

@@ -1,6 +1,6 @@
 #pragma once
 // A list of texts with a case-blind presence test and a sorted text form.
-// The key reader keeps its product rows in it.
+// The key reader keeps the product rows of the alternative naming mode in it.
 #include <cstdint>
 #include <string>
 #include <unordered_set>
@@ -10,9 +10,7 @@ namespace vostrel {
 
 class clsTXTList_MD5 {
  public:
-  clsTXTList_MD5() { Clear(); }
-
-  std::int32_t Count() const { return count_; }
+  std::int32_t Count() const { return static_cast<std::int32_t>(items_.size()); }
   void Clear();
   void Add(const std::string& text);
   bool Exists(const std::string& text) const;
@@ -22,9 +20,7 @@ class clsTXTList_MD5 {
   bool OriginalCase = false;
 
  private:
-  std::vector<std::string> items_;  // 1-based slots, items_[0] unused
-  std::int32_t count_ = 0;
-  std::int32_t capacity_ = 0;
+  std::vector<std::string> items_;
   // Every text added, lower-cased: answers Exists without a linear scan,
   // which a run asks once per key.
   std::unordered_set<std::string> lowered_;

@@ -10,7 +10,6 @@
 namespace vostrel {
 
 class Platform;
-struct Program;
 
 // The help file's name in the temporary folder.
 inline constexpr std::string_view HelpFileName = "Справка Vostrel.chm";
@@ -44,25 +43,5 @@ StartupValues ComputeStartupValues(Platform& platform);
 // relative folder from the command line shows as the real place);
 // otherwise leaves it as it is.
 void NormalizeStartFolder(StartupValues& values);
-
-// A UTF-8 text (a command-line value, an environment value) as a path.
-std::filesystem::path PathFromUtf8(const std::string& text);
-
-// What the Windows version query reports. PlatformId: 0 Win32s, 1 the
-// Windows 9x line, 2 the NT line.
-struct WindowsVersionInfo {
-  std::uint32_t PlatformId = 0;
-  std::uint32_t Major = 0;
-  std::uint32_t Minor = 0;
-  std::string ServicePack;
-};
-
-// 0 (unknown, or the query failed: nullopt) to 10 (newer than Vista).
-int WindowsVersionCode(const std::optional<WindowsVersionInfo>& version);
-std::string WindowsVersionName(int code);
-
-// True when the system is Windows 2000 or newer; otherwise shows the
-// refusal message and answers false. Only the Windows build asks.
-bool CheckWindowsVersion(Program& program, const std::optional<WindowsVersionInfo>& version);
 
 }  // namespace vostrel
