@@ -24,7 +24,11 @@ std::string PathText(const fs::path& path) { return ValidUtf8(PathUtf8(path)); }
 fs::path AbsolutePath(const fs::path& path) {
   std::error_code ec;
   fs::path full = fs::absolute(path, ec);
-  return (ec ? path : full).lexically_normal();
+  fs::path tidy = (ec ? path : full).lexically_normal();
+  // "dir/" and "dir/." name the folder itself: shown as any other folder,
+  // and joined with a name without a doubled separator.
+  if (!tidy.has_filename() && tidy.has_relative_path()) tidy = tidy.parent_path();
+  return tidy;
 }
 
 bool IsSameFile(const fs::path& a, const fs::path& b) {

@@ -22,7 +22,8 @@ std::string PathUtf8(const std::filesystem::path& path);
 std::string PathText(const std::filesystem::path& path);
 
 // The path made absolute and tidy ("." and ".." resolved by spelling, links
-// kept as typed); the path itself when it cannot be made absolute.
+// kept as typed, no trailing separator after "dir/" or "dir/." but a root's
+// own); the path itself, tidied, when it cannot be made absolute.
 std::filesystem::path AbsolutePath(const std::filesystem::path& path);
 
 // Whether a and b name the same file: one file reached by another spelling,

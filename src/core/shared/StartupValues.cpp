@@ -73,13 +73,7 @@ StartupValues ComputeStartupValues(Platform& platform) {
 void NormalizeStartFolder(StartupValues& values) {
   std::error_code ec;
   if (values.StartKeyFolder.empty() || !fs::is_directory(values.StartKeyFolder, ec)) return;
-  fs::path absolute = fs::absolute(values.StartKeyFolder, ec);
-  if (ec) return;
-  absolute = absolute.lexically_normal();
-  // "keys/" and "keys/." name the folder itself; show it without the
-  // trailing separator, as any other folder.
-  if (!absolute.has_filename() && absolute.has_relative_path()) absolute = absolute.parent_path();
-  values.StartKeyFolder = absolute;
+  values.StartKeyFolder = AbsolutePath(values.StartKeyFolder);
 }
 
 }  // namespace vostrel
