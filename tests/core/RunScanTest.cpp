@@ -176,6 +176,8 @@ TEST_F(RunScanTest, KeyFolderThatCannotBeListed) {
     EXPECT_EQ(tp.Ui.Messages[0].Lines,
               (std::vector<std::string>{"Не могу прочитать содержимое папки", PathText(folder)}));
     EXPECT_EQ(tp.Ui.States.back(), GuiState::GuiNoKeys);
+    EXPECT_EQ(run.UnreadableFolders, std::vector<fs::path>{folder})
+        << "kept after the reset, one scan's only";
   }
 }
 
@@ -190,6 +192,7 @@ TEST_F(RunScanTest, SubFolderThatCannotBeListedIsReportedAndPassedOver) {
   EXPECT_EQ(Listed(), (std::vector<std::string>{"a.key", "z/c.key"}));
   ASSERT_EQ(tp.Ui.Messages.size(), 1u);
   EXPECT_EQ(tp.Ui.Messages[0].Lines[1], PathText(keys / "locked"));
+  EXPECT_EQ(run.UnreadableFolders, std::vector<fs::path>{keys / "locked"});
   EXPECT_EQ(tp.Ui.States.back(), GuiState::GuiReady);
 }
 

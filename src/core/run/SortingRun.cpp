@@ -141,6 +141,7 @@ bool SortingRun::IsIgnoredName(const fs::path& name) const {
 }
 
 void SortingRun::ScanKeyFolder() {
+  UnreadableFolders.clear();
   if (keyFolder_.empty()) {
     progress_.SetGuiState(GuiState::GuiNoKeys, KeysFound);
     return;
@@ -199,6 +200,7 @@ void SortingRun::ScanFolder(const fs::path& folder, const fs::path& relative, bo
   FolderListing listing;
   if (!ListFolder(folder, listing)) {
     if (relative.empty()) KeyFolderUnreadable = true;
+    UnreadableFolders.push_back(folder);
     ui_.Show(MessageIcon::Warning, MessageButtons::Ok, 1,
              {"Не могу прочитать содержимое папки", PathText(folder)});
     return;

@@ -73,6 +73,10 @@ class SortingRun {
   std::int32_t UnknownCount = 0;
   bool KeyFolderUnreadable = false;
   bool LimitReached = false;
+  // Every folder the last scan could not list, the key folder included, in
+  // the order met. Unlike the flags above it outlives the reset of a scan
+  // that found no keys, so a caller can still tell what was passed over.
+  std::vector<std::filesystem::path> UnreadableFolders;
   // Whether different keys with equal new names were marked with "~".
   bool DuplicatesMarked = false;
 
