@@ -83,10 +83,13 @@ std::optional<Date> ParseIsoDate(const std::string& text) {
   return date;
 }
 
-LocalDateTime CliPlatform::Now() {
-  LocalDateTime now = SystemPlatform::Now();
-  if (today_) now.Day = *today_;
-  return now;
+std::filesystem::path DefaultSettingsFile(const std::filesystem::path& programPath) {
+  CliPlatform platform(programPath, std::nullopt);
+  const StartupValues startup = ComputeStartupValues(platform);
+  AppSettings settings;
+  IniFile ini;
+  LoadSettings(settings, ini, startup.ProgramFolder, startup.ProgramBaseName);
+  return ini.FilePath();
 }
 
 Session::Session(std::filesystem::path programPath, std::optional<Date> today, Options options, bool progress)

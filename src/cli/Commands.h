@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "CliPlatform.h"
 #include "CliUi.h"
 #include "app/Program.h"
 
@@ -25,16 +26,8 @@ struct Options {
 
 std::optional<Date> ParseIsoDate(const std::string& text);
 
-// The system platform with an optional fixed "today".
-class CliPlatform : public SystemPlatform {
- public:
-  CliPlatform(std::filesystem::path programPath, std::optional<Date> today)
-      : SystemPlatform(std::move(programPath)), today_(today) {}
-  LocalDateTime Now() override;
-
- private:
-  std::optional<Date> today_;
-};
+// The settings file read when --ini is not given, named as the loader names it.
+std::filesystem::path DefaultSettingsFile(const std::filesystem::path& programPath);
 
 class Session {
  public:

@@ -1,24 +1,15 @@
 // vostrel-cli: the engine without a window, for scripts and batch use.
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
 #include <csignal>
 #include <iostream>
-#include <nlohmann/json.hpp>
 #include <optional>
-#include <sstream>
 
+#include "CliPlatform.h"
 #include "CliUi.h"
 #include "Commands.h"
+#include "shared/Paths.h"
 
 namespace {
-
-std::filesystem::path OwnPath(const char* argv0) {
-  std::error_code ec;
-  auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec) return self;
-  return std::filesystem::absolute(argv0, ec);
-}
 
 void OnInterrupt(int) { vostrel::cli::Interrupted.store(true); }
 
@@ -26,12 +17,16 @@ void OnInterrupt(int) { vostrel::cli::Interrupted.store(true); }
 
 int main(int argc, char** argv) {
   using namespace vostrel::cli;
+  const std::filesystem::path programPath = OwnProgramPath(argc > 0 ? argv[0] : nullptr);
+  const std::string settingsName = vostrel::PathText(DefaultSettingsFile(programPath).filename());
+
   Options options;
   CLI::App app{"Vostrel: sorts a folder of anti-virus licence key files (*.key).", "vostrel-cli"};
   app.require_subcommand(1);
   app.fallthrough();
   app.add_option("--today", options.Today, "date taken as today for key states (YYYY-MM-DD)");
-  app.add_option("--ini", options.IniFile, "settings file instead of vostrel.ini beside the program");
+  app.add_option("--ini", options.IniFile,
+                 "settings file instead of " + settingsName + " beside the program");
   app.add_option("--blacklist", options.BlackListFile,
                  "a black.lst offered as the user's file after the others");
   app.add_flag("--alt-names", options.AltNames, "alternative naming mode (as the switch USEALTNAMES)");
@@ -78,8 +73,8 @@ int main(int argc, char** argv) {
   }
 
   std::signal(SIGINT, OnInterrupt);
-  bool progress = sort->parsed() && (forceProgress || (!options.Json && isatty(STDERR_FILENO)));
-  Session session(OwnPath(argv[0]), today, options, progress);
+  bool progress = sort->parsed() && (forceProgress || (!options.Json && StderrIsTerminal()));
+  Session session(programPath, today, options, progress);
   if (!session.Start()) return 1;
 
   if (info->parsed()) return session.Info(infoFiles);

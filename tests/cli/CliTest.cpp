@@ -1,10 +1,15 @@
 // vostrel-cli end to end: the binary run on fixture folders.
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -14,22 +19,38 @@
 #include "support/Fakes.h"
 #include "support/KeyBuilder.h"
 
+extern char** environ;
+
 namespace vostrel::test {
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 
+constexpr uid_t kNobody = 65534;
+
 struct Result {
   int Status = -1;
   std::string Out;
   std::string Err;
+  // The tool never ran: the child could not take the user or start it.
+  bool NotStarted = false;
 };
 
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
+// How the tool is started.
+struct How {
+  fs::path WorkingFolder;  // empty: the test's own
+  // As root, run as the user nobody, so that permissions bite; a no-op for
+  // other users, whom they bite already.
+  bool Unprivileged = false;
+  std::string Argv0;       // empty: the program's path
+  std::string SearchPath;  // PATH for the tool; empty: inherited
+};
+
+How InFolder(const fs::path& folder) {
+  How how;
+  how.WorkingFolder = folder;
+  return how;
 }
 
 std::string Slurp(const fs::path& p) {
@@ -39,24 +60,84 @@ std::string Slurp(const fs::path& p) {
   return ss.str();
 }
 
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
 class CliTest : public ::testing::Test {
  protected:
   TempDir dir;
+  // Every run names a settings file, so none lying beside the tool counts.
+  fs::path emptyIni = dir / "empty.ini";
 
-  Result Run(const std::vector<std::string>& args) {
-    std::string cmd = Quote(VOSTREL_CLI) + " --today 2008-11-20 --ini " + Quote((dir / "none.ini").string());
-    for (const std::string& a : args) cmd += " " + Quote(a);
-    fs::path err = dir / "stderr.txt";
-    cmd += " 2>" + Quote(err.string());
+  CliTest() { std::ofstream(emptyIni).close(); }
+
+  Result Exec(const fs::path& program, const std::vector<std::string>& args, const How& how = {}) {
+    std::vector<std::string> argText{how.Argv0.empty() ? program.string() : how.Argv0};
+    argText.insert(argText.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : argText) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> envText;
+    for (char** e = environ; *e != nullptr; ++e)
+      if (how.SearchPath.empty() || std::strncmp(*e, "PATH=", 5) != 0) envText.push_back(*e);
+    if (!how.SearchPath.empty()) envText.push_back("PATH=" + how.SearchPath);
+    std::vector<char*> envp;
+    for (std::string& e : envText) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const bool dropRoot = how.Unprivileged && geteuid() == 0;
+
+    const fs::path out = dir / "stdout.txt", err = dir / "stderr.txt";
+    int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = fork();
+    if (pid == 0) {
+      dup2(outFd, STDOUT_FILENO);
+      dup2(errFd, STDERR_FILENO);
+      auto fail = [](const char* what) {
+        std::perror(what);
+        _exit(125);
+      };
+      if (!how.WorkingFolder.empty() && chdir(how.WorkingFolder.c_str()) != 0) fail("chdir");
+      if (dropRoot && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
+        fail("setuid nobody");
+      execve(program.c_str(), argv.data(), envp.data());
+      fail("execve");
+    }
+    close(outFd);
+    close(errFd);
+    int status = 0;
+    waitpid(pid, &status, 0);
     Result r;
-    FILE* pipe = popen(cmd.c_str(), "r");
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) r.Out.append(buf, n);
-    int status = pclose(pipe);
     r.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.NotStarted = r.Status == 125;
+    r.Out = Slurp(out);
     r.Err = Slurp(err);
     return r;
+  }
+
+  // The tool with the sample keys' "today" and no settings, unless the
+  // arguments name their own.
+  Result Run(const std::vector<std::string>& args, const How& how = {}) {
+    auto given = [&](const char* option) {
+      return std::find(args.begin(), args.end(), option) != args.end();
+    };
+    std::vector<std::string> all;
+    if (!given("--today")) all.insert(all.end(), {"--today", "2008-11-20"});
+    if (!given("--ini")) all.insert(all.end(), {"--ini", emptyIni.string()});
+    all.insert(all.end(), args.begin(), args.end());
+    return Exec(VOSTREL_CLI, all, how);
+  }
+
+  // The tool in a folder of the test's own, so that the test decides what
+  // lies beside it.
+  fs::path InstalledCopy() {
+    fs::path copy = dir / "bin" / "vostrel-cli";
+    fs::create_directories(copy.parent_path());
+    std::error_code ec;
+    fs::create_hard_link(VOSTREL_CLI, copy, ec);
+    if (ec) fs::copy_file(VOSTREL_CLI, copy);
+    return copy;
   }
 };
 
@@ -259,6 +340,27 @@ TEST_F(CliTest, UsageErrorsAndHelp) {
   Result help = Run({"--help"});
   EXPECT_EQ(help.Status, 0);
   EXPECT_NE(help.Out.find("sort"), std::string::npos);
+}
+
+// The settings file --help names is the one read: beside the program, named
+// after it, also when a shell found the program along PATH.
+TEST_F(CliTest, HelpNamesTheSettingsFileThatIsRead) {
+  const fs::path program = InstalledCopy();
+  std::ofstream(program.parent_path() / "vostrel-cli.ini") << "[Vostrel]\r\nSimpleNames=1\r\n";
+  Result help = Exec(program, {"--help"});
+  EXPECT_EQ(help.Status, 0);
+  EXPECT_TRUE(Contains(help.Out, "vostrel-cli.ini beside the program")) << help.Out;
+
+  const fs::path keys = dir / "keys";
+  WriteKey(keys / "a.key", TypicalKey(1));
+  How byName = InFolder(dir.path());
+  byName.Argv0 = "vostrel-cli";
+  byName.SearchPath = "/nonexistent:" + program.parent_path().string();
+  Result r = Exec(program, {"--today", "2008-11-20", "--json", "sort", keys.string()}, byName);
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  const fs::path sorted = json::parse(r.Out)["SortedFolder"].get<std::string>();
+  EXPECT_TRUE(fs::is_directory(sorted));
+  EXPECT_FALSE(fs::exists(sorted / "ReadMe.txt")) << "the settings beside the program ask for simple names";
 }
 
 }  // namespace
