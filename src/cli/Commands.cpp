@@ -1,6 +1,7 @@
 #include "Commands.h"
 
 #include <cstdio>
+#include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
 
@@ -8,6 +9,7 @@
 #include "settings/Settings.h"
 #include "shared/FileIo.h"
 #include "shared/Md5.h"
+#include "shared/Paths.h"
 #include "shared/StartupValues.h"
 #include "shared/Text.h"
 
@@ -83,6 +85,26 @@ std::optional<Date> ParseIsoDate(const std::string& text) {
   return date;
 }
 
+std::optional<std::filesystem::path> ReadableFileOption(const std::string& option, const std::string& value) {
+  namespace fs = std::filesystem;
+  auto refuse = [&](const std::string& why) {
+    std::cerr << option << ": " << why << '\n';
+    return std::nullopt;
+  };
+  if (value.empty()) return refuse("no file named");
+  const fs::path path = AbsolutePath(fs::path(value));
+  const std::string text = PathText(path);
+  std::error_code ec;
+  const fs::file_status status = fs::status(path, ec);
+  if (status.type() == fs::file_type::not_found) return refuse("no such file: " + text);
+  if (ec) return refuse("cannot read " + text + ": " + ec.message());
+  if (fs::is_directory(status)) return refuse(text + " is a folder, not a file");
+  // A pipe or a device would be read without end or not at all.
+  if (!fs::is_regular_file(status)) return refuse(text + " is not a regular file");
+  if (!std::ifstream(path, std::ios::binary).is_open()) return refuse("cannot read " + text);
+  return path;
+}
+
 std::filesystem::path DefaultSettingsFile(const std::filesystem::path& programPath) {
   CliPlatform platform(programPath, std::nullopt);
   const StartupValues startup = ComputeStartupValues(platform);
@@ -104,7 +126,7 @@ bool Session::Start() {
   if (options_.IniFile.empty())
     LoadSettings(p.Settings, p.Ini, p.Startup.ProgramFolder, p.Startup.ProgramBaseName);
   else
-    LoadSettings(p.Settings, p.Ini, std::filesystem::path(options_.IniFile));
+    LoadSettings(p.Settings, p.Ini, options_.IniFile);
   if (options_.AltNames) {
     // What the window's load does in the alternative naming mode.
     p.Settings.UseAltNames = true;
@@ -125,8 +147,7 @@ bool Session::Start() {
     p.Patterns.CompileFilterPatterns(filter.Str);
   }
   if (!p.LoadCarriedData()) return false;
-  if (!options_.BlackListFile.empty())
-    p.BlackList.OpenUserBlackList(std::filesystem::path(options_.BlackListFile));
+  if (!options_.BlackListFile.empty()) p.BlackList.OpenUserBlackList(options_.BlackListFile);
   return true;
 }
 

@@ -13,10 +13,11 @@
 
 namespace vostrel::cli {
 
+// The options after checking: file paths absolute and tidy, the files
+// known to be readable; an empty path was not given.
 struct Options {
-  std::string Today;
-  std::string IniFile;
-  std::string BlackListFile;
+  std::filesystem::path IniFile;
+  std::filesystem::path BlackListFile;
   bool AltNames = false;
   bool NameOnly = false;
   std::string Filter;
@@ -25,6 +26,12 @@ struct Options {
 };
 
 std::optional<Date> ParseIsoDate(const std::string& text);
+
+// The file a file option names, made absolute and tidy; nothing when it is
+// no file that can be read (not given a name, missing, a folder, a pipe or
+// a device, no read permission): the reason is printed on stderr. Such a
+// file would otherwise be passed over without a word.
+std::optional<std::filesystem::path> ReadableFileOption(const std::string& option, const std::string& value);
 
 // The settings file read when --ini is not given, named as the loader names it.
 std::filesystem::path DefaultSettingsFile(const std::filesystem::path& programPath);

@@ -21,14 +21,15 @@ int main(int argc, char** argv) {
   const std::string settingsName = vostrel::PathText(DefaultSettingsFile(programPath).filename());
 
   Options options;
+  std::string today, iniFile, blackListFile;
   CLI::App app{"Vostrel: sorts a folder of anti-virus licence key files (*.key).", "vostrel-cli"};
   app.require_subcommand(1);
   app.fallthrough();
-  app.add_option("--today", options.Today, "date taken as today for key states (YYYY-MM-DD)");
-  app.add_option("--ini", options.IniFile,
-                 "settings file instead of " + settingsName + " beside the program");
-  app.add_option("--blacklist", options.BlackListFile,
-                 "a black.lst offered as the user's file after the others");
+  app.add_option("--today", today, "date taken as today for key states (YYYY-MM-DD)");
+  auto* iniOpt =
+      app.add_option("--ini", iniFile, "settings file instead of " + settingsName + " beside the program");
+  auto* blackListOpt =
+      app.add_option("--blacklist", blackListFile, "a black.lst offered as the user's file after the others");
   app.add_flag("--alt-names", options.AltNames, "alternative naming mode (as the switch USEALTNAMES)");
   app.add_flag("--name-only", options.NameOnly, "identify products by their name only");
   app.add_option("--filter", options.Filter, "use the filter: home, wks, magazine or ignored")
@@ -63,18 +64,32 @@ int main(int argc, char** argv) {
     return code == 0 ? 0 : 1;
   }
 
-  std::optional<vostrel::Date> today;
-  if (!options.Today.empty()) {
-    today = ParseIsoDate(options.Today);
-    if (!today) {
-      std::cerr << "--today: expected a date YYYY-MM-DD, got " << options.Today << '\n';
+  // Everything the user typed is checked before any work: a mistyped file
+  // must not turn into a run without it.
+  std::optional<vostrel::Date> todayDate;
+  if (!today.empty()) {
+    todayDate = ParseIsoDate(today);
+    if (!todayDate) {
+      std::cerr << "--today: expected a date YYYY-MM-DD, got " << today << '\n';
       return 1;
     }
+  }
+  struct FileOption {
+    const CLI::Option* Given;
+    const std::string& Value;
+    std::filesystem::path& Checked;
+  };
+  for (const FileOption& file : {FileOption{iniOpt, iniFile, options.IniFile},
+                                 FileOption{blackListOpt, blackListFile, options.BlackListFile}}) {
+    if (file.Given->count() == 0) continue;
+    std::optional<std::filesystem::path> path = ReadableFileOption(file.Given->get_name(), file.Value);
+    if (!path) return 1;
+    file.Checked = *path;
   }
 
   std::signal(SIGINT, OnInterrupt);
   bool progress = sort->parsed() && (forceProgress || (!options.Json && StderrIsTerminal()));
-  Session session(programPath, today, options, progress);
+  Session session(programPath, todayDate, options, progress);
   if (!session.Start()) return 1;
 
   if (info->parsed()) return session.Info(infoFiles);

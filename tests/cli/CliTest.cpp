@@ -53,6 +53,12 @@ How InFolder(const fs::path& folder) {
   return how;
 }
 
+How Unprivileged(bool unprivileged = true) {
+  How how;
+  how.Unprivileged = unprivileged;
+  return how;
+}
+
 std::string Slurp(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   std::stringstream ss;
@@ -62,6 +68,19 @@ std::string Slurp(const fs::path& p) {
 
 bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
+}
+
+// Everything in the folder readable by all, folders open to all: the user
+// nobody can then read the fixture and write the sorted copy. Whatever is
+// to be locked is locked after this.
+void OpenToEveryone(const fs::path& folder) {
+  fs::permissions(folder, fs::perms::all, fs::perm_options::add);
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(folder)) {
+    if (e.is_symlink()) continue;
+    fs::permissions(e.path(),
+                    e.is_directory() ? fs::perms::all : fs::perms::others_read | fs::perms::group_read,
+                    fs::perm_options::add);
+  }
 }
 
 class CliTest : public ::testing::Test {
@@ -340,6 +359,41 @@ TEST_F(CliTest, UsageErrorsAndHelp) {
   Result help = Run({"--help"});
   EXPECT_EQ(help.Status, 0);
   EXPECT_NE(help.Out.find("sort"), std::string::npos);
+}
+
+// A mistyped file option must not turn into a run without the file (a black
+// list missed files blocked keys as working): it is refused before any work.
+TEST_F(CliTest, FileOptionsThatNameNoReadableFileAreRefused) {
+  const fs::path keys = dir / "keys";
+  WriteKey(keys / "a.key", TypicalKey(1));
+  fs::create_directories(dir / "folder");
+  ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0644), 0);
+  std::ofstream(dir / "locked.lst") << "x";
+  OpenToEveryone(dir.path());
+  fs::permissions(dir / "locked.lst", fs::perms::none);
+  struct Case {
+    std::string Value;
+    std::string Reason;
+    bool Unprivileged;
+  };
+  const Case cases[] = {
+      {"", "no file named", false},
+      {(dir / "typo.lst").string(), "no such file: " + (dir / "typo.lst").string(), false},
+      {(dir / "folder").string() + "/", (dir / "folder").string() + " is a folder", false},
+      {(dir / "pipe").string(), (dir / "pipe").string() + " is not a regular file", false},
+      {(dir / "locked.lst").string(), "cannot read " + (dir / "locked.lst").string(), true},
+  };
+  for (const char* option : {"--blacklist", "--ini"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(option) + " " + c.Value);
+      Result r = Run({option, c.Value, "sort", keys.string()}, Unprivileged(c.Unprivileged));
+      if (r.NotStarted) continue;  // no user whom permissions stop: that case cannot be made here
+      EXPECT_EQ(r.Status, 1);
+      EXPECT_EQ(r.Err.rfind(std::string(option) + ": " + c.Reason, 0), 0u) << r.Err;
+      EXPECT_EQ(r.Out, "");
+      EXPECT_EQ(std::distance(fs::directory_iterator(keys), fs::directory_iterator()), 1) << "nothing sorted";
+    }
+  }
 }
 
 // The settings file --help names is the one read: beside the program, named
