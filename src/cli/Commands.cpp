@@ -1,5 +1,6 @@
 #include "Commands.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -146,10 +147,19 @@ bool Session::Start() {
     p.Settings.UseFilter = true;
     p.Patterns.CompileFilterPatterns(filter.Str);
   }
+  if (!options_.KeyFolder.empty()) {
+    // A folder named on the command line is the user's choice, as with the
+    // window's targetdir switch: its messages are those of a chosen folder
+    // even where it is the folder beside the program.
+    p.Startup.StartKeyFolder = options_.KeyFolder;
+    p.Startup.StartFolderGiven = true;
+  }
   if (!p.LoadCarriedData()) return false;
   if (!options_.BlackListFile.empty()) p.BlackList.OpenUserBlackList(options_.BlackListFile);
   return true;
 }
+
+int Session::Finish(int status) const { return status == 0 && ui_.Errors() > 0 ? 2 : status; }
 
 int Session::Info(const std::vector<std::string>& files) {
   Program& p = *program_;
@@ -159,9 +169,8 @@ int Session::Info(const std::vector<std::string>& files) {
   for (const std::string& file : files) {
     // The record and the report name the file by its full path, as the
     // window's pickers hand it over.
+    const std::filesystem::path path = AbsolutePath(std::filesystem::path(file));
     std::error_code ec;
-    std::filesystem::path path = std::filesystem::absolute(std::filesystem::path(file), ec);
-    if (ec) path = file;
     if (!std::filesystem::is_regular_file(path, ec)) missing = true;
     p.KeyReader.ReadKey(path);
     const KeyRecord& k = p.KeyReader.Record();
@@ -174,14 +183,13 @@ int Session::Info(const std::vector<std::string>& files) {
     first = false;
   }
   if (options_.Json) PrintJson(all);
-  return missing ? 2 : 0;
+  return Finish(missing ? 2 : 0);
 }
 
 int Session::BlackListReport(const std::string& saveText, const std::string& saveBinary) {
   Program& p = *program_;
-  int errorsBefore = ui_.Errors();
-  if (!saveText.empty()) p.BlackList.SaveBlackListAsText(std::filesystem::path(saveText));
-  if (!saveBinary.empty()) p.BlackList.SaveBlackListAsBinary(std::filesystem::path(saveBinary));
+  if (!saveText.empty()) p.BlackList.SaveBlackListAsText(AbsolutePath(std::filesystem::path(saveText)));
+  if (!saveBinary.empty()) p.BlackList.SaveBlackListAsBinary(AbsolutePath(std::filesystem::path(saveBinary)));
   if (options_.Json) {
     ordered_json j;
     j["Date"] = Iso(p.BlackList.BlackListDate());
@@ -197,31 +205,36 @@ int Session::BlackListReport(const std::string& saveText, const std::string& sav
   } else {
     for (const std::string& line : p.BlackList.EnvironmentLines()) std::cout << line << '\n';
   }
-  return ui_.Errors() > errorsBefore ? 2 : 0;
+  return Finish(0);
 }
 
 int Session::UnSign(const std::string& key, const std::string& output) {
-  switch (
-      UnSignKeyFile(program_->KeyReader, ui_, std::filesystem::path(key), std::filesystem::path(output))) {
-    case UnSignResult::Written: return 0;
+  switch (UnSignKeyFile(program_->KeyReader, ui_, AbsolutePath(std::filesystem::path(key)),
+                        AbsolutePath(std::filesystem::path(output)))) {
+    case UnSignResult::Written: return Finish(0);
     case UnSignResult::Refused: return 1;
     case UnSignResult::Failed: return 2;
   }
   return 2;
 }
 
-int Session::Sort(const std::string& folder) {
+int Session::Sort() {
   Program& p = *program_;
   SortingRun& run = p.Run;
-  std::error_code ec;
-  std::filesystem::path keyFolder = std::filesystem::absolute(std::filesystem::path(folder), ec);
-  p.SetKeyFolder(ec ? std::filesystem::path(folder) : keyFolder);
+  // What the window does at its first activation with a folder given.
+  p.SetKeyFolder(p.Startup.StartKeyFolder);
   p.Progress.SetGuiState(GuiState::GuiSearching, 0);
   run.ScanKeyFolder();
   if (p.Progress.CurrentGuiState() == GuiState::GuiReady && !p.Progress.StopRequested) run.RunSorting();
   ui_.EndProgress();
   if (Interrupted.load()) return 130;
 
+  // A key folder or sub-folder that could not be listed, or keys left over
+  // the limit: the sorted copy misses keys, which a script must learn.
+  const bool keysPassedOver = !run.UnreadableFolders.empty() || run.LimitReached;
+  const bool keyFolderUnreadable = std::find(run.UnreadableFolders.begin(), run.UnreadableFolders.end(),
+                                             run.KeyFolder()) != run.UnreadableFolders.end();
+  std::error_code ec;
   // The sorted folder exists only when at least one key was copied.
   const std::filesystem::path sorted =
       !run.SortedFolder.empty() && std::filesystem::is_directory(run.SortedFolder, ec)
@@ -239,6 +252,11 @@ int Session::Sort(const std::string& folder) {
     j["ExpiredCount"] = run.ExpiredCount;
     j["UnknownCount"] = run.UnknownCount;
     j["DuplicatesMarked"] = run.DuplicatesMarked;
+    j["KeyFolderUnreadable"] = keyFolderUnreadable;
+    ordered_json unreadable = ordered_json::array();
+    for (const std::filesystem::path& folder : run.UnreadableFolders) unreadable.push_back(PathText(folder));
+    j["UnreadableFolders"] = unreadable;
+    j["LimitReached"] = run.LimitReached;
     j["SortedFolder"] = sorted.empty() ? std::string() : PathText(sorted);
     ordered_json items = ordered_json::array();
     for (const KeyPathItem& item : run.KeyPaths.Items())
@@ -252,7 +270,7 @@ int Session::Sort(const std::string& folder) {
     if (!run.SummaryLines().empty()) std::cout << run.SummaryText("\n") << '\n';
     if (!sorted.empty()) std::cout << PathText(sorted) << '\n';
   }
-  return ui_.Errors() > 0 ? 2 : 0;
+  return Finish(keysPassedOver ? 2 : 0);
 }
 
 }  // namespace vostrel::cli

@@ -13,11 +13,13 @@
 
 namespace vostrel::cli {
 
-// The options after checking: file paths absolute and tidy, the files
-// known to be readable; an empty path was not given.
+// The options after checking: every path absolute and tidy, files known to
+// be readable; an empty path was not given.
 struct Options {
   std::filesystem::path IniFile;
   std::filesystem::path BlackListFile;
+  // The folder the sort command names: the user's choice of key folder.
+  std::filesystem::path KeyFolder;
   bool AltNames = false;
   bool NameOnly = false;
   std::string Filter;
@@ -40,16 +42,24 @@ class Session {
  public:
   Session(std::filesystem::path programPath, std::optional<Date> today, Options options, bool progress);
 
-  // Settings, options, key reader, black lists and product tables; false
-  // when a carried table cannot be loaded (its message was shown).
+  // Everything the window does at start: start-up values, settings and
+  // options, the key folder as the user's choice, key reader, black lists
+  // and product tables. False when a carried table cannot be loaded (its
+  // message was shown).
   bool Start();
 
+  // Each answers the exit status: 0, 1 for refused input, 2 when anything
+  // failed, from the loads at start-up on.
   int Info(const std::vector<std::string>& files);
   int BlackListReport(const std::string& saveText, const std::string& saveBinary);
   int UnSign(const std::string& key, const std::string& output);
-  int Sort(const std::string& folder);
+  // The sorting run on the key folder of the options.
+  int Sort();
 
  private:
+  // status, or 2 once any error was shown since start-up.
+  int Finish(int status) const;
+
   Options options_;
   CliPlatform platform_;
   CliUi ui_;

@@ -86,15 +86,17 @@ int main(int argc, char** argv) {
     if (!path) return 1;
     file.Checked = *path;
   }
+  if (sort->parsed()) options.KeyFolder = vostrel::AbsolutePath(std::filesystem::path(sortFolder));
 
   std::signal(SIGINT, OnInterrupt);
   bool progress = sort->parsed() && (forceProgress || (!options.Json && StderrIsTerminal()));
   Session session(programPath, todayDate, options, progress);
-  if (!session.Start()) return 1;
+  // A carried table that cannot be loaded has shown its error.
+  if (!session.Start()) return 2;
 
   if (info->parsed()) return session.Info(infoFiles);
   if (blacklist->parsed()) return session.BlackListReport(saveText, saveBinary);
   if (unsign->parsed()) return session.UnSign(unsignKey, unsignOut);
-  if (sort->parsed()) return session.Sort(sortFolder);
+  if (sort->parsed()) return session.Sort();
   return 1;
 }

@@ -361,6 +361,67 @@ TEST_F(CliTest, UsageErrorsAndHelp) {
   EXPECT_NE(help.Out.find("sort"), std::string::npos);
 }
 
+// A key folder that cannot be listed at all: nothing sorted, and a script
+// learns it from the status and the JSON, not only from a message.
+TEST_F(CliTest, SortOfAKeyFolderThatCannotBeListed) {
+  std::ofstream(dir / "plain.key") << "x";
+  for (const fs::path& folder : {dir / "missing", dir / "plain.key"}) {
+    SCOPED_TRACE(folder.string());
+    Result r = Run({"--json", "sort", folder.string()});
+    EXPECT_EQ(r.Status, 2) << r.Err;
+    json j = json::parse(r.Out);
+    EXPECT_EQ(j["KeyFolderUnreadable"], true);
+    EXPECT_EQ(j["UnreadableFolders"], json::array({folder.string()}));
+    EXPECT_EQ(j["LimitReached"], false);
+    EXPECT_EQ(j["SortedFolder"], "");
+    EXPECT_TRUE(Contains(r.Err, "Не могу прочитать содержимое папки\n" + folder.string() + "\n")) << r.Err;
+    EXPECT_FALSE(Contains(r.Err, "ключи не найдены")) << r.Err;
+  }
+}
+
+TEST_F(CliTest, SortThatPassedOverASubFolderFinishesWithErrors) {
+  fs::path keys = dir / "keys";
+  WriteKey(keys / "a.key", TypicalKey(1));
+  WriteKey(keys / "locked" / "b.key", TypicalKey(2));
+  OpenToEveryone(dir.path());
+  fs::permissions(keys / "locked", fs::perms::none);
+  Result r = Run({"--json", "sort", keys.string()}, Unprivileged());
+  if (r.NotStarted) GTEST_SKIP() << "cannot run the tool as a user whom permissions stop: " << r.Err;
+  EXPECT_EQ(r.Status, 2) << r.Err;
+  json j = json::parse(r.Out);
+  EXPECT_EQ(j["KeyFolderUnreadable"], false);
+  EXPECT_EQ(j["UnreadableFolders"], json::array({(keys / "locked").string()}));
+  EXPECT_EQ(j["KeysFound"], 1);
+  EXPECT_NE(j["SortedFolder"], "") << "the readable keys are still sorted";
+}
+
+TEST_F(CliTest, SortThatStoppedAtTheKeyLimitFinishesWithErrors) {
+  // The scan goes by names alone and the reading pass drops an empty file
+  // at once, so empty files make the 100,000 key files; hard links to a
+  // few of them are cheaper still, and 1,000 per file stays far below any
+  // file system's limit on links.
+  const fs::path keys = dir / "keys";
+  fs::create_directories(keys);
+  fs::path seed;
+  for (int i = 0; i < 100000; ++i) {
+    const fs::path name = keys / (std::to_string(i) + ".key");
+    if (i % 1000 == 0) {
+      seed = name;
+      std::ofstream(seed).close();
+    } else {
+      fs::create_hard_link(seed, name);
+    }
+  }
+  Result r = Run({"--json", "sort", keys.string()});
+  fs::remove_all(keys);
+  EXPECT_EQ(r.Status, 2) << r.Err;
+  json j = json::parse(r.Out);
+  EXPECT_EQ(j["LimitReached"], true);
+  EXPECT_EQ(j["KeysFound"], 99999);
+  EXPECT_EQ(j["UnreadableFolders"], json::array());
+  EXPECT_TRUE(Contains(r.Err, "Достигнут предел в 99999 ключей.")) << r.Err;
+}
+
 // A mistyped file option must not turn into a run without the file (a black
 // list missed files blocked keys as working): it is refused before any work.
 TEST_F(CliTest, FileOptionsThatNameNoReadableFileAreRefused) {
@@ -394,6 +455,67 @@ TEST_F(CliTest, FileOptionsThatNameNoReadableFileAreRefused) {
       EXPECT_EQ(std::distance(fs::directory_iterator(keys), fs::directory_iterator()), 1) << "nothing sorted";
     }
   }
+}
+
+// An error met at start-up (here: the user's black list is no black list)
+// makes whatever command follows finish with errors.
+TEST_F(CliTest, AnErrorAtStartUpFailsEveryCommand) {
+  std::ofstream(dir / "small.lst") << std::string(100, '\0');
+  const fs::path key = WriteKey(dir / "keys" / "a.key", TypicalKey(1));
+  const std::vector<std::vector<std::string>> commands = {
+      {"blacklist"},
+      {"info", key.string()},
+      {"unsign", key.string(), (dir / "copy.key").string()},
+      {"sort", (dir / "keys").string()},
+  };
+  for (const std::vector<std::string>& command : commands) {
+    SCOPED_TRACE(command[0]);
+    std::vector<std::string> args{"--blacklist", (dir / "small.lst").string()};
+    args.insert(args.end(), command.begin(), command.end());
+    Result r = Run(args);
+    EXPECT_EQ(r.Status, 2) << r.Err;
+    EXPECT_TRUE(Contains(r.Err, "не является файлом черного списка.")) << r.Err;
+  }
+}
+
+// Paths typed with "." or a trailing separator are shown as the folder's
+// plain full path.
+TEST_F(CliTest, PathsAreShownTidy) {
+  const fs::path keys = dir / "keys";
+  WriteKey(keys / "a.key", TypicalKey(1));
+  fs::create_directories(keys / "sub");
+  struct Case {
+    fs::path WorkingFolder;
+    std::string Typed;
+  };
+  const Case cases[] = {
+      {keys, "."},       {dir.path(), "keys/"}, {dir.path(), "./keys//"}, {dir.path(), "keys/sub/.."},
+      {keys, "sub/../"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Typed);
+    Result r = Run({"--json", "sort", c.Typed}, InFolder(c.WorkingFolder));
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    json j = json::parse(r.Out);
+    EXPECT_EQ(fs::path(j["SortedFolder"].get<std::string>()).parent_path().string(), keys.string());
+  }
+  fs::create_directories(dir / "empty");
+  Result none = Run({"sort", "./empty/"}, InFolder(dir.path()));
+  EXPECT_TRUE(Contains(none.Err, "\n" + (dir / "empty").string() + "\nключи не найдены.")) << none.Err;
+  Result info = Run({"--json", "info", "./keys/sub/../a.key"}, InFolder(dir.path()));
+  EXPECT_EQ(json::parse(info.Out)[0]["Path"], (keys / "a.key").string());
+}
+
+// The folder beside the program is the window's automatic start folder; named
+// on the command line it is the user's choice, and an empty one is reported.
+TEST_F(CliTest, AFolderNamedOnTheCommandLineIsAChosenFolder) {
+  const fs::path program = InstalledCopy();
+  const fs::path beside = program.parent_path() / "Keys";
+  fs::create_directories(beside);
+  Result r = Exec(program, {"--today", "2008-11-20", "--ini", emptyIni.string(), "sort", beside.string()});
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  EXPECT_EQ(r.Err, "В выбранной папке\n" + beside.string() +
+                       "\nключи не найдены.\n\nУбедитесь что выбрана нужная папка.\n");
 }
 
 // The settings file --help names is the one read: beside the program, named
