@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "support/SampleFolders.h"
+#include "Corpus.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -103,13 +103,15 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  const fs::path corpus = work / ("corpus-" + std::to_string(files));
-  if (!fs::exists(corpus / "done")) {
+  // The mark lies beside the corpus: inside, cp -r and the scan would see it.
+  const fs::path corpus = work / ("corpus-2-" + std::to_string(files));
+  const fs::path done = work / ("corpus-2-" + std::to_string(files) + ".done");
+  if (!fs::exists(done)) {
     fs::remove_all(corpus);
     std::printf("Generating %u files in %s ...\n", files, corpus.c_str());
     std::fflush(stdout);
     vostrel::test::WriteCorpus(files, corpus);
-    std::FILE* mark = std::fopen((corpus / "done").c_str(), "w");
+    std::FILE* mark = std::fopen(done.c_str(), "w");
     if (mark) std::fclose(mark);
   }
   RemoveSortedFolders(corpus);

@@ -2,28 +2,24 @@
 // for the demo and the benchmark.
 //
 //   vostrel-sample DIR              a small, varied key folder and DIR/black.lst
-//   vostrel-sample --corpus N DIR   N files for timing: nested folders, 1-6 KB,
-//                                   about 20 % exact duplicates, a few per cent
-//                                   non-keys and unknown-format keys
+//   vostrel-sample --corpus N DIR   N files for timing (see Corpus.h): nested
+//                                   folders, 1-6 KB, about 20 % exact duplicates,
+//                                   a few per cent non-keys and unknown-format
+//                                   keys, one file in 250 not named *.key
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "Corpus.h"
 #include "support/BlackListBuilder.h"
 #include "support/KeyBuilder.h"
-#include "support/SampleFolders.h"
 
 namespace fs = std::filesystem;
 using namespace vostrel::test;
 
 namespace {
-
-std::int32_t SerialValue(const KeyFields& k) {
-  return static_cast<std::int32_t>(std::strtoul(k.Serial.substr(k.Serial.size() - 8).c_str(), nullptr, 16));
-}
 
 void WriteText(const fs::path& path, const std::string& text) {
   WriteKeyBytes(path, std::vector<std::uint8_t>(text.begin(), text.end()));
@@ -102,8 +98,8 @@ int main(int argc, char** argv) {
   try {
     if (argc == 2) return Sample(argv[1]);
     if (argc == 4 && std::string(argv[1]) == "--corpus") {
-      unsigned n = WriteCorpus(std::stoul(argv[2]), argv[3]);
-      std::printf("%u files in %s\n", n, argv[3]);
+      CorpusCounts n = WriteCorpus(static_cast<unsigned>(std::stoul(argv[2])), argv[3]);
+      std::printf("%u files in %s: %u named *.key, %u others\n", n.Files, argv[3], n.KeyNames, n.Others);
       return 0;
     }
   } catch (const std::exception& e) {
