@@ -49,14 +49,24 @@ asan: deps
 	cmake --build $(ASAN_BUILD) -j$(JOBS) --target core_tests
 	ASAN_OPTIONS=detect_leaks=1 $(ASAN_BUILD)/tests/core_tests --gtest_brief=1
 
-# ReadKey on typical keys, then the whole sort of 100,000 files against cp -r.
-BENCH_FILES ?= 100000
+# ReadKey on typical keys, then the whole sorting run on generated corpora
+# of each size in BENCH_FILES against cp -r (fdupes and jdupes for
+# reference), its memory, the gaps between its progress reports, and with
+# REFERENCE_CLI=path its sorted tree against that binary's (bench/README.md).
+BENCH_FILES ?= 20000 100000
 BENCH_RUNS ?= 3
+BENCH_WORK ?= $(BUILD)/bench-work
+REFERENCE_CLI ?=
+BENCH_TARGETS = vostrel-cli vostrel_bench vostrel-sort-bench vostrel-progress-bench
 bench: deps
+	-@$(MAKE) --no-print-directory deps PACKAGES="fdupes jdupes"
 	cmake -S . -B $(BUILD) -DVOSTREL_BENCH=ON -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
-	cmake --build $(BUILD) -j$(JOBS)
+	cmake --build $(BUILD) -j$(JOBS) --target $(BENCH_TARGETS)
 	$(BUILD)/bench/vostrel_bench
-	$(BUILD)/bench/vostrel-sort-bench --cli $(BUILD)/src/cli/vostrel-cli --files $(BENCH_FILES) --runs $(BENCH_RUNS)
+	$(BUILD)/bench/vostrel-sort-bench --cli $(BUILD)/src/cli/vostrel-cli \
+	  --progress-bench $(BUILD)/bench/vostrel-progress-bench \
+	  $(foreach n,$(BENCH_FILES),--files $(n)) --runs $(BENCH_RUNS) --work $(BENCH_WORK) \
+	  $(if $(REFERENCE_CLI),--reference-cli $(REFERENCE_CLI))
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

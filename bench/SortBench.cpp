@@ -1,13 +1,16 @@
-// vostrel-sort-bench: times `vostrel-cli sort` against `cp -r` of the same
-// tree (the floor: every file read once and written once), on a generated
-// deterministic corpus, from a warm cache.
+// vostrel-sort-bench: the whole sorting run of `vostrel-cli sort` against
+// `cp -r` of the same tree (the floor: every file read once and written
+// once), on generated deterministic corpora, from a warm cache.
 //
-//   vostrel-sort-bench --cli PATH [--files 100000] [--runs 3] [--work DIR]
+//   vostrel-sort-bench --cli PATH [--files N]... [--runs R] [--work DIR]
+//                      [--progress-bench PATH] [--reference-cli PATH]
+//                      [--today YYYY-MM-DD]
 //
-// Prints the medians, their ratio, the run's peak memory and how soon the
-// scan's first progress line appeared.
-#include <fcntl.h>
-#include <poll.h>
+// For each size: the medians of R interleaved runs of cp -r and the sort
+// (and, for reference, fdupes -r and jdupes -r), their ratio, the sort's
+// exit status and peak memory; with --progress-bench the gaps between
+// progress reports of each pass; with --reference-cli whether the sorted
+// tree equals the one the reference binary writes. Ends with one table.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,141 +18,486 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Corpus.h"
+#include "shared/FileIo.h"
+#include "shared/Text.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
 
-struct Timing {
-  double Seconds = 0;
-  long PeakKb = 0;
-  double FirstOutputMs = -1;  // first byte on stderr, -1 when none
-  int Status = -1;
+// Bump when the corpus generator changes, so old corpora are written anew.
+constexpr const char* kCorpusVersion = "corpus-2";
+
+struct Options {
+  std::string Cli, ReferenceCli, ProgressBench;
+  std::string Today = "2008-11-20";
+  std::vector<unsigned> Sizes;
+  int Runs = 3;
+  fs::path Work = fs::temp_directory_path() / "vostrel-sort-bench";
 };
 
-// Runs argv, its stderr read through a pipe to see when progress starts.
-Timing RunTimed(const std::vector<std::string>& args) {
-  int pipeFd[2];
-  if (pipe(pipeFd) != 0) return {};
-  auto start = Clock::now();
-  pid_t pid = fork();
+struct Child {
+  double Seconds = 0;
+  long PeakKb = 0;
+  int Exit = -1;   // exit status when it exited
+  int Signal = 0;  // the signal that ended it, else 0
+  bool Missing() const { return Exit == 127; }
+  std::string StatusText() const {
+    return Signal ? "signal " + std::to_string(Signal) : std::to_string(Exit);
+  }
+};
+
+// Runs args with stdout and stderr sent to files (or /dev/null); the
+// memory figure is the child's own high-water mark.
+Child Run(const std::vector<std::string>& args, const fs::path& out = "/dev/null",
+          const fs::path& err = "/dev/null") {
+  std::fflush(stdout);
+  const auto start = Clock::now();
+  const pid_t pid = fork();
   if (pid == 0) {
-    dup2(pipeFd[1], STDERR_FILENO);
-    int devnull = open("/dev/null", O_WRONLY);
-    dup2(devnull, STDOUT_FILENO);
-    close(pipeFd[0]);
+    if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen(err.c_str(), "w", stderr)) _exit(126);
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     execvp(argv[0], argv.data());
     _exit(127);
   }
-  close(pipeFd[1]);
-  Timing t;
-  char buf[4096];
-  for (;;) {
-    ssize_t n = read(pipeFd[0], buf, sizeof buf);
-    if (n <= 0) break;
-    if (t.FirstOutputMs < 0)
-      t.FirstOutputMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-  }
-  close(pipeFd[0]);
+  Child c;
   int status = 0;
   rusage usage{};
-  wait4(pid, &status, 0, &usage);
-  t.Seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  t.PeakKb = usage.ru_maxrss;
-  t.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return t;
+  if (pid < 0 || wait4(pid, &status, 0, &usage) < 0) return c;
+  c.Seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  c.PeakKb = usage.ru_maxrss;
+  if (WIFEXITED(status)) c.Exit = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) c.Signal = WTERMSIG(status);
+  return c;
+}
+
+// The file's bytes as text; empty when it cannot be read.
+std::string ReadAll(const fs::path& file) {
+  const std::optional<vostrel::Bytes> bytes = vostrel::ReadWholeFile(file);
+  return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+}
+
+// The first message line the CLI wrote to stderr once the sort had begun,
+// without progress lines (each drawn after "\r\033[K" and overwritten by the
+// next). What comes before the first progress line is the start-up: the
+// offer of the black list named on the command line.
+std::string FirstMessage(const fs::path& err) {
+  std::string text = ReadAll(err);
+  if (const std::size_t begun = text.find("\033[K"); begun != std::string::npos) text.erase(0, begun);
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t clear = line.rfind("\033[K");
+    if (clear != std::string::npos) line.erase(0, clear + 3);
+    if (!line.empty()) return line;
+  }
+  return {};
 }
 
 double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
+  const std::size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-void RemoveSortedFolders(const fs::path& corpus) {
-  for (const fs::directory_entry& e : fs::directory_iterator(corpus))
-    if (e.path().filename().string().rfind("!", 0) == 0) fs::remove_all(e.path());
+std::string Thousands(long n) {
+  std::string digits = std::to_string(n), out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
+std::string Format(const char* format, double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+// The sorted folders the program writes into the folder it sorts.
+std::vector<fs::path> SortedFolders(const fs::path& folder) {
+  std::vector<fs::path> found;
+  for (const fs::directory_entry& e : fs::directory_iterator(folder))
+    if (e.path().filename().native().starts_with("!")) found.push_back(e.path());
+  return found;
+}
+
+void RemoveSortedFolders(const fs::path& folder) {
+  for (const fs::path& p : SortedFolders(folder)) fs::remove_all(p);
+}
+
+// Leaves no dirty pages of the last command for the next one to write back.
+void Settle() { sync(); }
+
+// ---- the corpus -----------------------------------------------------------
+
+struct Corpus {
+  fs::path Folder, BlackList;
+  vostrel::test::CorpusCounts Counts;
+};
+
+Corpus EnsureCorpus(const fs::path& work, unsigned files) {
+  Corpus c;
+  const std::string name = "corpus-" + std::to_string(files);
+  c.Folder = work / name;
+  c.BlackList = work / (name + ".lst");
+  const fs::path mark = work / (name + ".done");
+  std::istringstream saved(ReadAll(mark));
+  std::string version;
+  saved >> version >> c.Counts.Files >> c.Counts.KeyNames >> c.Counts.Others;
+  if (version == kCorpusVersion && fs::is_directory(c.Folder)) return c;
+
+  fs::remove_all(c.Folder);
+  std::printf("Generating %s files in %s ...\n", Thousands(files).c_str(), c.Folder.c_str());
+  std::fflush(stdout);
+  c.Counts = vostrel::test::WriteCorpus(files, c.Folder);
+  vostrel::test::WriteCorpusBlackList(files, c.BlackList);
+  std::ofstream(mark) << kCorpusVersion << ' ' << c.Counts.Files << ' ' << c.Counts.KeyNames << ' '
+                      << c.Counts.Others << '\n';
+  return c;
+}
+
+// ---- comparing two sorted trees -------------------------------------------
+
+// Every entry below root by its relative path (bytes), true for folders.
+std::map<std::string, bool> ListTree(const fs::path& root) {
+  std::map<std::string, bool> entries;
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(root))
+    entries[e.path().lexically_relative(root).native()] = e.is_directory();
+  return entries;
+}
+
+// The read-me at the top of a sorted folder carries the moment of the run;
+// nothing else may differ.
+std::string WithoutRunMoment(const std::string& relative, std::string data) {
+  const fs::path path(relative);
+  if (path.filename() != "ReadMe.txt" || !path.parent_path().parent_path().empty()) return data;
+  static const std::string moment = vostrel::Utf8ToCp1251("Дата обработки:");
+  for (std::size_t at = data.find(moment); at != std::string::npos; at = data.find(moment, at)) {
+    if (at != 0 && data[at - 1] != '\n') {
+      at += moment.size();
+      continue;
+    }
+    std::size_t end = data.find('\n', at);
+    data.erase(at, end == std::string::npos ? std::string::npos : end + 1 - at);
+  }
+  return data;
+}
+
+// Answers every difference, by name first, then by content.
+std::vector<std::string> CompareTrees(const fs::path& ours, const fs::path& reference) {
+  const std::map<std::string, bool> a = ListTree(ours), b = ListTree(reference);
+  std::vector<std::string> differences;
+  // A folder found on one side only is named once, not with all it holds.
+  auto onlyIn = [&](auto& it, const std::map<std::string, bool>& side, const char* which) {
+    const std::string folder = it->first + static_cast<char>(fs::path::preferred_separator);
+    differences.push_back(std::string("only in ") + which + ": " + it->first +
+                          (it->second ? " (folder)" : ""));
+    for (++it; it != side.end() && it->first.starts_with(folder);) ++it;
+  };
+  auto i = a.begin();
+  auto j = b.begin();
+  while (i != a.end() || j != b.end()) {
+    if (j == b.end() || (i != a.end() && i->first < j->first)) {
+      onlyIn(i, a, "ours");
+    } else if (i == a.end() || j->first < i->first) {
+      onlyIn(j, b, "the reference's");
+    } else {
+      if (i->second != j->second) {
+        differences.push_back("a folder in one, a file in the other: " + i->first);
+      } else if (!i->second) {
+        const std::string x = WithoutRunMoment(i->first, ReadAll(ours / i->first));
+        const std::string y = WithoutRunMoment(j->first, ReadAll(reference / j->first));
+        if (x != y) {
+          const std::size_t at = std::mismatch(x.begin(), x.end(), y.begin(), y.end()).first - x.begin();
+          differences.push_back("content differs: " + i->first + " (" +
+                                Thousands(static_cast<long>(x.size())) + " / " +
+                                Thousands(static_cast<long>(y.size())) + " bytes, first at byte " +
+                                Thousands(static_cast<long>(at)) + ")");
+        }
+      }
+      ++i;
+      ++j;
+    }
+  }
+  return differences;
+}
+
+// ---- one size ---------------------------------------------------------------
+
+struct PassGaps {
+  std::string Name;
+  int Reports = 0;
+  double Largest = -1, ToFirst = -1, AfterLast = -1, Length = -1;
+};
+
+struct SizeResult {
+  Corpus Data;
+  std::vector<double> Cp, Sort, Fdupes, Jdupes;
+  long SortPeakKb = 0;
+  std::vector<std::string> SortStatuses;  // each distinct status once
+  std::vector<std::string> Notes;         // printed below the table
+  bool FdupesMissing = false, JdupesMissing = false;
+  std::vector<PassGaps> Gaps;
+  long KeysListed = -1, UniqueKeys = -1;
+  bool LimitReached = false;
+  std::string Reference;  // the table's cell; empty without a reference
+  std::vector<std::string> Differences;
+};
+
+// Progress is drawn as a user would see it; it also tells the start-up's
+// messages from the run's (FirstMessage).
+std::vector<std::string> SortArgs(const Options& o, const std::string& cli, const Corpus& c,
+                                  const fs::path& folder) {
+  return {cli,          "--today", o.Today,        "--blacklist", c.BlackList.string(),
+          "--progress", "sort",    folder.string()};
+}
+
+void NoteStatus(SizeResult& r, const std::string& who, const Child& c, const fs::path& err) {
+  const std::string status = c.StatusText();
+  if (who == "sort" &&
+      std::find(r.SortStatuses.begin(), r.SortStatuses.end(), status) == r.SortStatuses.end())
+    r.SortStatuses.push_back(status);
+  if (c.Exit == 0 || c.Missing()) return;
+  std::string note = who + " exited with " + status;
+  const std::string message = FirstMessage(err);
+  if (!message.empty()) note += ": " + message;
+  if (std::find(r.Notes.begin(), r.Notes.end(), note) == r.Notes.end()) r.Notes.push_back(note);
+}
+
+void TimeRuns(const Options& o, SizeResult& r) {
+  const Corpus& c = r.Data;
+  const fs::path copy = o.Work / "cp-copy", err = o.Work / "stderr.txt";
+  fs::remove_all(copy);
+  RemoveSortedFolders(c.Folder);
+  const std::vector<std::string> cp = {"cp", "-r", c.Folder.string(), copy.string()};
+  const std::vector<std::string> sort = SortArgs(o, o.Cli, c, c.Folder);
+
+  // One untimed pass of each first, so every timed one finds the cache warm.
+  Run(cp);
+  fs::remove_all(copy);
+  Run(sort);
+  RemoveSortedFolders(c.Folder);
+
+  for (int run = 0; run < o.Runs; ++run) {
+    Child cpRun, sortRun;
+    // Interleaved, and each one first in every other round.
+    for (int step = 0; step < 2; ++step) {
+      Settle();
+      if ((run + step) % 2 == 0) {
+        cpRun = Run(cp, "/dev/null", err);
+        NoteStatus(r, "cp -r", cpRun, err);
+        fs::remove_all(copy);
+      } else {
+        sortRun = Run(sort, "/dev/null", err);
+        NoteStatus(r, "sort", sortRun, err);
+        RemoveSortedFolders(c.Folder);
+      }
+    }
+    r.Cp.push_back(cpRun.Seconds);
+    r.Sort.push_back(sortRun.Seconds);
+    r.SortPeakKb = std::max(r.SortPeakKb, sortRun.PeakKb);
+    std::string line = "  run " + std::to_string(run + 1) + ": cp -r " + Format("%.2f s", cpRun.Seconds) +
+                       ", sort " + Format("%.2f s", sortRun.Seconds) + " (exit " + sortRun.StatusText() +
+                       ", " + Format("%.1f MB", sortRun.PeakKb / 1024.0) + "), ratio " +
+                       Format("%.2f", cpRun.Seconds > 0 ? sortRun.Seconds / cpRun.Seconds : 0.0);
+    for (auto [tool, times, missing] : {std::tuple{"fdupes", &r.Fdupes, &r.FdupesMissing},
+                                        std::tuple{"jdupes", &r.Jdupes, &r.JdupesMissing}}) {
+      if (*missing) continue;
+      Settle();
+      const Child t = Run({tool, "-r", c.Folder.string()}, "/dev/null", err);
+      *missing = t.Missing();
+      if (*missing) continue;
+      NoteStatus(r, std::string(tool) + " -r", t, err);
+      times->push_back(t.Seconds);
+      line += std::string(", ") + tool + Format(" %.2f s", t.Seconds);
+    }
+    std::printf("%s\n", line.c_str());
+  }
+  fs::remove_all(copy);
+}
+
+void MeasureProgress(const Options& o, SizeResult& r) {
+  const fs::path out = o.Work / "progress.txt", err = o.Work / "stderr.txt";
+  RemoveSortedFolders(r.Data.Folder);
+  const Child c = Run(
+      {o.ProgressBench, "--today", o.Today, "--blacklist", r.Data.BlackList.string(), r.Data.Folder.string()},
+      out, err);
+  RemoveSortedFolders(r.Data.Folder);
+  NoteStatus(r, "progress bench", c, err);
+  std::istringstream lines(ReadAll(out));
+  for (std::string line; std::getline(lines, line);) {
+    char name[32];
+    PassGaps g;
+    int limit = 0;
+    if (line.starts_with("#")) {
+      if (line.starts_with("# message: ")) r.Notes.push_back("in-process run said: " + line.substr(11));
+    } else if (std::sscanf(line.c_str(), "counts files %*d keys %ld unique %ld limit %d", &r.KeysListed,
+                           &r.UniqueKeys, &limit) == 3) {
+      r.LimitReached = limit != 0;
+    } else if (std::sscanf(line.c_str(), "%31s %d %lf %lf %lf %lf", name, &g.Reports, &g.Largest, &g.ToFirst,
+                           &g.AfterLast, &g.Length) == 6) {
+      g.Name = name;
+      r.Gaps.push_back(g);
+    }
+  }
+}
+
+void CompareWithReference(const Options& o, SizeResult& r) {
+  const fs::path base = o.Work / "compare", tree = base / "tree", err = o.Work / "stderr.txt";
+  fs::remove_all(base);
+  fs::create_directories(base);
+  Run({"cp", "-r", r.Data.Folder.string(), tree.string()});
+  RemoveSortedFolders(tree);
+  // Both sort the same copy in turn; each result is moved aside first, so
+  // that both write the same folder name into the same tree.
+  for (auto [cli, side, who] : {std::tuple{o.Cli, base / "ours", "sort (compare)"},
+                                std::tuple{o.ReferenceCli, base / "reference", "reference sort"}}) {
+    const Child c = Run(SortArgs(o, cli, r.Data, tree), "/dev/null", err);
+    NoteStatus(r, who, c, err);
+    fs::create_directories(side);
+    for (const fs::path& sorted : SortedFolders(tree)) fs::rename(sorted, side / sorted.filename());
+  }
+  r.Differences = CompareTrees(base / "ours", base / "reference");
+  r.Reference =
+      r.Differences.empty() ? "identical" : Thousands(static_cast<long>(r.Differences.size())) + " differ";
+  if (ListTree(base / "ours").empty()) r.Reference += " (empty)";
+  fs::remove_all(base);
+}
+
+// ---- the table ---------------------------------------------------------------
+
+void PrintTable(const Options& o, const std::vector<SizeResult>& results) {
+  constexpr std::size_t labelWidth = 36, cellWidth = 22;
+  auto row = [&](const std::string& label, auto cell) {
+    std::string line = label;
+    // The labels are ASCII; cells may hold Cyrillic, so pad by characters.
+    line.resize(labelWidth, ' ');
+    for (const SizeResult& r : results) {
+      std::string text = cell(r);
+      std::size_t chars = 0;
+      for (unsigned char ch : text) chars += (ch & 0xC0) != 0x80;
+      line += text + std::string(chars < cellWidth ? cellWidth - chars : 1, ' ');
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    std::printf("%s\n", line.c_str());
+  };
+  auto seconds = [](const std::vector<double>& v, bool missing) {
+    return missing     ? std::string("not installed")
+           : v.empty() ? std::string("-")
+                       : Format("%.2f s", Median(v));
+  };
+  auto ratio = [](const SizeResult& r) { return Median(r.Cp) > 0 ? Median(r.Sort) / Median(r.Cp) : 0.0; };
+
+  std::printf("\nSorting run, warm cache, medians of %d rounds (cp -r and sort interleaved), --today %s\n",
+              o.Runs, o.Today.c_str());
+  row("", [](const SizeResult& r) { return Thousands(r.Data.Counts.Files) + " files"; });
+  row("  *.key / other files", [](const SizeResult& r) {
+    return Thousands(r.Data.Counts.KeyNames) + " / " + Thousands(r.Data.Counts.Others);
+  });
+  row("  cp -r", [&](const SizeResult& r) { return seconds(r.Cp, false); });
+  row("  vostrel-cli sort", [&](const SizeResult& r) { return seconds(r.Sort, false); });
+  row("  ratio sort / cp (target <= 1.2)",
+      [&](const SizeResult& r) { return Format("%.2f", ratio(r)) + (ratio(r) <= 1.2 ? " ok" : " MISSED"); });
+  row("  sort exit status", [](const SizeResult& r) {
+    std::string all;
+    for (const std::string& s : r.SortStatuses) all += (all.empty() ? "" : ", ") + s;
+    return all;
+  });
+  row("  sort peak memory (target < 100)", [](const SizeResult& r) {
+    return Format("%.1f MB", r.SortPeakKb / 1024.0) + (r.SortPeakKb < 100 * 1024 ? " ok" : " MISSED");
+  });
+  row("  fdupes -r (for reference)", [&](const SizeResult& r) { return seconds(r.Fdupes, r.FdupesMissing); });
+  row("  jdupes -r (for reference)", [&](const SizeResult& r) { return seconds(r.Jdupes, r.JdupesMissing); });
+  if (!o.ProgressBench.empty()) {
+    row("  keys listed / unique, limit", [](const SizeResult& r) {
+      return r.KeysListed < 0 ? std::string("-")
+                              : Thousands(r.KeysListed) + " / " + Thousands(r.UniqueKeys) +
+                                    (r.LimitReached ? ", REACHED" : ", no");
+    });
+    std::printf("  progress gaps in ms: largest between reports / entry to first / last to next state\n");
+    for (const char* pass : {"scan", "reading", "duplicates", "copying"}) {
+      row(std::string("    ") + pass, [&](const SizeResult& r) {
+        for (const PassGaps& g : r.Gaps) {
+          if (g.Name != pass) continue;
+          if (g.Length < 0) return std::string("not entered");
+          if (g.Reports == 0) return "no report in " + Format("%.0f", g.Length);
+          return (g.Reports < 2 ? std::string("-") : Format("%.0f", g.Largest)) + " / " +
+                 Format("%.0f", g.ToFirst) + " / " + Format("%.0f", g.AfterLast);
+        }
+        return std::string("-");
+      });
+    }
+  }
+  row("  sorted tree against reference", [](const SizeResult& r) {
+    return r.Reference.empty() ? std::string("no --reference-cli") : r.Reference;
+  });
+
+  for (const SizeResult& r : results) {
+    const std::string size = Thousands(r.Data.Counts.Files) + " files: ";
+    for (const std::string& note : r.Notes) std::printf("%s%s\n", size.c_str(), note.c_str());
+    const std::size_t shown = std::min<std::size_t>(r.Differences.size(), 10);
+    for (std::size_t i = 0; i < shown; ++i) std::printf("%s%s\n", size.c_str(), r.Differences[i].c_str());
+    if (r.Differences.size() > shown)
+      std::printf("%s... and %zu more differences\n", size.c_str(), r.Differences.size() - shown);
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string cli;
-  unsigned files = 100000;
-  int runs = 3;
-  fs::path work = fs::temp_directory_path() / "vostrel-sort-bench";
+  Options o;
   for (int i = 1; i + 1 < argc; i += 2) {
-    std::string opt = argv[i];
+    const std::string opt = argv[i], value = argv[i + 1];
     if (opt == "--cli")
-      cli = argv[i + 1];
+      o.Cli = value;
+    else if (opt == "--reference-cli")
+      o.ReferenceCli = value;
+    else if (opt == "--progress-bench")
+      o.ProgressBench = value;
     else if (opt == "--files")
-      files = static_cast<unsigned>(std::stoul(argv[i + 1]));
+      o.Sizes.push_back(static_cast<unsigned>(std::stoul(value)));
     else if (opt == "--runs")
-      runs = std::stoi(argv[i + 1]);
+      o.Runs = std::max(1, std::stoi(value));
     else if (opt == "--work")
-      work = argv[i + 1];
+      o.Work = value;
+    else if (opt == "--today")
+      o.Today = value;
   }
-  if (cli.empty()) {
-    std::fprintf(stderr, "usage: vostrel-sort-bench --cli PATH [--files N] [--runs R] [--work DIR]\n");
+  if (o.Cli.empty()) {
+    std::fprintf(stderr,
+                 "usage: vostrel-sort-bench --cli PATH [--files N]... [--runs R] [--work DIR]\n"
+                 "       [--progress-bench PATH] [--reference-cli PATH] [--today YYYY-MM-DD]\n");
     return 1;
   }
+  if (o.Sizes.empty()) o.Sizes = {20000, 100000};
+  o.Work = fs::absolute(o.Work);
+  fs::create_directories(o.Work);
 
-  // The mark lies beside the corpus: inside, cp -r and the scan would see it.
-  const fs::path corpus = work / ("corpus-2-" + std::to_string(files));
-  const fs::path done = work / ("corpus-2-" + std::to_string(files) + ".done");
-  if (!fs::exists(done)) {
-    fs::remove_all(corpus);
-    std::printf("Generating %u files in %s ...\n", files, corpus.c_str());
-    std::fflush(stdout);
-    vostrel::test::WriteCorpus(files, corpus);
-    std::FILE* mark = std::fopen(done.c_str(), "w");
-    if (mark) std::fclose(mark);
+  std::vector<SizeResult> results;
+  for (unsigned files : o.Sizes) {
+    SizeResult r;
+    r.Data = EnsureCorpus(o.Work, files);
+    std::printf("%s files (%s *.key), %d runs:\n", Thousands(r.Data.Counts.Files).c_str(),
+                Thousands(r.Data.Counts.KeyNames).c_str(), o.Runs);
+    TimeRuns(o, r);
+    if (!o.ProgressBench.empty()) MeasureProgress(o, r);
+    if (!o.ReferenceCli.empty()) CompareWithReference(o, r);
+    results.push_back(std::move(r));
   }
-  RemoveSortedFolders(corpus);
-  const fs::path copy = work / "cp-copy";
-  fs::remove_all(copy);
-
-  // Warm the cache with one untimed pass of each.
-  RunTimed({"cp", "-r", corpus.string(), copy.string()});
-  fs::remove_all(copy);
-  RunTimed({cli, "--today", "2008-11-20", "sort", corpus.string()});
-  RemoveSortedFolders(corpus);
-
-  std::vector<double> cpTimes, sortTimes, firstProgress;
-  long peakKb = 0;
-  for (int r = 0; r < runs; ++r) {
-    Timing c = RunTimed({"cp", "-r", corpus.string(), copy.string()});
-    fs::remove_all(copy);
-    Timing s = RunTimed({cli, "--today", "2008-11-20", "--progress", "sort", corpus.string()});
-    RemoveSortedFolders(corpus);
-    if (c.Status != 0 || s.Status != 0) {
-      std::fprintf(stderr, "a timed command failed (cp %d, sort %d)\n", c.Status, s.Status);
-      return 1;
-    }
-    cpTimes.push_back(c.Seconds);
-    sortTimes.push_back(s.Seconds);
-    firstProgress.push_back(s.FirstOutputMs);
-    peakKb = std::max(peakKb, s.PeakKb);
-    std::printf("run %d: cp -r %.2f s, sort %.2f s, peak %.1f MB, first progress after %.0f ms\n", r + 1,
-                c.Seconds, s.Seconds, s.PeakKb / 1024.0, s.FirstOutputMs);
-    std::fflush(stdout);
-  }
-  const double cpMedian = Median(cpTimes), sortMedian = Median(sortTimes);
-  std::printf("\n%u files, %d runs, warm cache\n", files, runs);
-  std::printf("cp -r median:         %.2f s\n", cpMedian);
-  std::printf("vostrel sort median:  %.2f s\n", sortMedian);
-  std::printf("ratio sort / cp -r:   %.2f (target at most 1.5)\n",
-              cpMedian > 0 ? sortMedian / cpMedian : 0.0);
-  std::printf("peak memory of sort:  %.1f MB (target under 100 MB)\n", peakKb / 1024.0);
-  std::printf("first progress (median, from process start): %.0f ms\n", Median(firstProgress));
+  PrintTable(o, results);
   return 0;
 }
