@@ -26,6 +26,8 @@ class FakeUi : public UserInterface {
   int Yields = 0;
   int Unloads = 0;
   int SettingsShown = 0;
+  std::vector<std::string> HelpShown;  // the pages opened, in order
+  std::vector<std::string> Dates;      // every text of the dates label
   // Called on every progress step (a test may set StopRequested here).
   std::function<void(std::int32_t)> OnProgress;
 
@@ -35,6 +37,8 @@ class FakeUi : public UserInterface {
   void Yield() override { ++Yields; }
   void ForceUnload() override { ++Unloads; }
   void SettingsToGUI() override { ++SettingsShown; }
+  void ShowHelp(std::string_view page) override { HelpShown.emplace_back(page); }
+  void ShowDates(const std::string& text) override { Dates.push_back(text); }
 
   // All message texts joined, for "contains" checks.
   std::string AllText() const;

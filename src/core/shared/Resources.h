@@ -1,6 +1,7 @@
 #pragma once
 // Data compiled into the program: "BLACKLIST", "KNOWNIDS", "KNOWNNAMES",
-// "OFTENNAMES", "README". An unknown name gives an empty span.
+// "OFTENNAMES", "README", and the help pages as "help/" followed by the
+// page's file name. An unknown name gives an empty span.
 #include <span>
 #include <string_view>
 

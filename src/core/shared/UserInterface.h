@@ -3,6 +3,7 @@
 // draws these; the command-line tool prints them; tests script them.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vostrel {
@@ -17,6 +18,15 @@ enum class GuiState : std::int32_t {
   GuiCopying = 7,
   GuiFinished = 8,
 };
+
+// The help pages the engine opens by name; the window carries them all.
+namespace helppage {
+inline constexpr std::string_view Description = "01.Description.html";
+inline constexpr std::string_view ShortNames = "05.ShortNames.html";
+inline constexpr std::string_view Filters = "06.Filters.html";
+inline constexpr std::string_view Tips = "07.Tips.html";
+inline constexpr std::string_view UnSigner = "09.UnSigner.html";
+}  // namespace helppage
 
 enum class MessageIcon { None, Information, Question, Warning, Error };
 enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel, AbortRetryIgnore, RetryCancel };
@@ -54,6 +64,12 @@ class UserInterface {
   virtual void ForceUnload() = 0;
   // Shows the settings again after the engine changed them.
   virtual void SettingsToGUI() = 0;
+  // Opens the help at the named page (a file name among the carried help
+  // pages). A user interface without a help window ignores it.
+  virtual void ShowHelp(std::string_view page) { (void)page; }
+  // Writes the dates label: the black list's date and today's, two lines
+  // joined by CR LF. A user interface without the label ignores it.
+  virtual void ShowDates(const std::string& text) { (void)text; }
 
   // A message box from its parts; the lines are joined by CR LF.
   MessageAnswer Show(MessageIcon icon, MessageButtons buttons, int defaultButton,
