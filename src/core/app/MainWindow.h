@@ -1,0 +1,65 @@
+#pragma once
+// The main window's own fields and the decisions that do not need a screen:
+// the desktop window keeps one MainWindowFields (the Program owns it), draws
+// what the fields say and forwards its events to the operations here.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "app/WindowTexts.h"
+#include "settings/AppSettings.h"
+#include "shared/UserInterface.h"
+
+namespace vostrel {
+
+// Which items of the popup menu "Расширенные" the window shows; fixed when
+// the window loads, by the naming mode.
+struct ExtendedItemsShown {
+  bool ExtraSorting = true;
+  bool FixDate = true;
+  bool SimpleNames = true;
+  bool UANNoID = false;
+  bool LowCase = true;
+};
+
+struct MainWindowFields {
+  // Set by the window's load.
+  std::string Title = "Vostrel";
+  ExtendedItemsShown ExtendedItems;
+
+  // Option handlers act only while this is on: off until the first
+  // activation, so that the controls ignore clicks while the program loads.
+  bool AllowOptionEvents = false;
+  // Ask about a clock behind the black list; once answered No, never again.
+  bool WarnAboutDate = true;
+  // The window is closed by the program itself: no busy question.
+  bool ForcedClose = false;
+  // Only the first activation loads anything.
+  bool FirstActivation = true;
+  // An accepted drop waiting for the timer; empty when none waits.
+  std::filesystem::path PendingDrop;
+  // Off while a command's dialog is open or a drop is handled.
+  bool DropReady = true;
+  // The download link offered last (1 to 4; 0 before the first), and the
+  // link itself with its scheme.
+  std::int32_t LastLinkIndex = 0;
+  std::string LastLink;
+  // The run's percentage on the start button (LastPercentText,
+  // PercentRepeats).
+  PercentDisplay Percent;
+};
+
+// What a window state allows: the option controls and the start button;
+// the file commands and drops.
+bool OptionsEnabled(GuiState state);
+bool CommandsEnabled(GuiState state);
+
+// The three states of the check box "Расширенные".
+enum class ExtendedCheck { Unchecked, Grayed, Checked };
+
+// Unticked when no extended option is on, ticked when every option the
+// current naming mode lets the user change is on, greyed in between. The
+// date option does not count while simple names make it void.
+ExtendedCheck UpdateExtendedCheck(const AppSettings& settings);
+
+}  // namespace vostrel
