@@ -33,6 +33,12 @@ std::string FakePlatform::ReadRegistryString(const std::string& key, const std::
   return it == Registry.end() ? std::string() : it->second;
 }
 
+bool FakePlatform::OpenDateSettings() {
+  ++DateSettingsOpened;
+  if (OnDateSettings) OnDateSettings();
+  return true;
+}
+
 std::optional<std::string> FakePlatform::Environment(const std::string& name) {
   auto it = Env.find(name);
   if (it == Env.end()) return std::nullopt;

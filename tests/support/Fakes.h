@@ -55,6 +55,9 @@ class FakePlatform : public Platform {
   std::vector<std::filesystem::path> Opened;
   std::vector<std::string> Links;
   std::string Clipboard;
+  int DateSettingsOpened = 0;
+  // Called when the date settings are opened (a test may set the clock here).
+  std::function<void()> OnDateSettings;
 
   LocalDateTime Now() override { return Moment; }
   std::uint32_t TickCount() override { return Tick += TickStep; }
@@ -62,6 +65,7 @@ class FakePlatform : public Platform {
   void ShellOpen(const std::filesystem::path& target) override { Opened.push_back(target); }
   void OpenLink(const std::string& url) override { Links.push_back(url); }
   void SetClipboardText(const std::string& text) override { Clipboard = text; }
+  bool OpenDateSettings() override;
   std::filesystem::path ProgramPath() override { return Program; }
   std::optional<std::string> Environment(const std::string& name) override;
 };

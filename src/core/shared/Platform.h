@@ -29,14 +29,17 @@ class Platform {
   // file manager would.
   virtual void OpenLink(const std::string& url) = 0;
   virtual void SetClipboardText(const std::string& text) = 0;
+  // Opens the system's date and time settings without waiting for them;
+  // false when the platform cannot.
+  virtual bool OpenDateSettings() = 0;
   // The running program's own file.
   virtual std::filesystem::path ProgramPath() = 0;
   virtual std::optional<std::string> Environment(const std::string& name) = 0;
 };
 
 // The real platform with standard C++ only: local clock, steady tick
-// counter, no registry, no shell and no clipboard (the desktop program
-// overrides those).
+// counter, no registry, no shell, no clipboard and no date settings (the
+// desktop program overrides those).
 class SystemPlatform : public Platform {
  public:
   explicit SystemPlatform(std::filesystem::path programPath) : programPath_(std::move(programPath)) {}
@@ -46,6 +49,7 @@ class SystemPlatform : public Platform {
   void ShellOpen(const std::filesystem::path&) override {}
   void OpenLink(const std::string&) override {}
   void SetClipboardText(const std::string&) override {}
+  bool OpenDateSettings() override { return false; }
   std::filesystem::path ProgramPath() override { return programPath_; }
   std::optional<std::string> Environment(const std::string& name) override;
 
