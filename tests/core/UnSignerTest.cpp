@@ -311,13 +311,16 @@ TEST_F(UnSigning, AnExistingTargetIsReplacedOrKeptWhenWritingFails) {
   EXPECT_FALSE(std::filesystem::exists(t.Dir / "missing"));
 }
 
-TEST_F(UnSigning, HelpQuestion) {
+TEST_F(UnSigning, HelpQuestionOpensTheHelpPageOnYes) {
   t.Ui.Answers = {MessageAnswer::Yes, MessageAnswer::No};
-  EXPECT_TRUE(AskUnSignHelp(t.Ui));
-  EXPECT_FALSE(AskUnSignHelp(t.Ui));
+  EXPECT_TRUE(OfferUnSignHelp(t.Ui));
+  EXPECT_EQ(t.Ui.HelpShown, std::vector<std::string>{"09.UnSigner.html"});
+  EXPECT_FALSE(OfferUnSignHelp(t.Ui));
+  EXPECT_EQ(t.Ui.HelpShown.size(), 1u);
   ASSERT_EQ(t.Ui.Messages.size(), 2u);
   EXPECT_EQ(t.Ui.Messages[0].Icon, MessageIcon::Question);
   EXPECT_EQ(t.Ui.Messages[0].Buttons, MessageButtons::YesNo);
+  EXPECT_EQ(t.Ui.Messages[0].DefaultAnswer(), MessageAnswer::Yes);
   EXPECT_EQ(t.Ui.Messages[0].Text(),
             "Эта функция позволит Вам создать неподписанную копию ключа.\r\n"
             "Прежде чем использовать ее, прочтите соответствующий раздел справки.\r\n"

@@ -63,11 +63,14 @@ std::optional<std::vector<std::uint8_t>> ZeroSignatures(std::span<const std::uin
   return FillRange(*result, p2 + 4, last, 0);
 }
 
-bool AskUnSignHelp(UserInterface& ui) {
-  return ui.Show(MessageIcon::Question, MessageButtons::YesNo, 1,
-                 {"Эта функция позволит Вам создать неподписанную копию ключа.",
-                  "Прежде чем использовать ее, прочтите соответствующий раздел справки.",
-                  "Открыть справку по этой функции?"}) == MessageAnswer::Yes;
+bool OfferUnSignHelp(UserInterface& ui) {
+  if (ui.Show(MessageIcon::Question, MessageButtons::YesNo, 1,
+              {"Эта функция позволит Вам создать неподписанную копию ключа.",
+               "Прежде чем использовать ее, прочтите соответствующий раздел справки.",
+               "Открыть справку по этой функции?"}) != MessageAnswer::Yes)
+    return false;
+  ui.ShowHelp(helppage::UnSigner);
+  return true;
 }
 
 bool ConfirmUnSign(KeyReader& reader, UserInterface& ui, const std::filesystem::path& key) {

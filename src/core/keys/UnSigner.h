@@ -33,9 +33,10 @@ std::optional<std::vector<std::uint8_t>> FillRange(std::span<const std::uint8_t>
 // blocks are not where they must be.
 std::optional<std::vector<std::uint8_t>> ZeroSignatures(std::span<const std::uint8_t> bytes);
 
-// The first question of the command; true when the user asks for help
-// instead of a copy.
-bool AskUnSignHelp(UserInterface& ui);
+// The first question of the command. On Yes the help opens at the page on
+// unsigned copies and the command ends there, without a copy: answers true.
+// On No the command goes on to pick a key: answers false.
+bool OfferUnSignHelp(UserInterface& ui);
 
 // Reads the key and decides whether to go on: refuses a file that is no key
 // and a key of unknown format (each with its message), and otherwise shows
