@@ -5,6 +5,39 @@
 namespace vostrel {
 namespace {
 
+TEST(MainWindow, NormalNamingLeavesTheSettings) {
+  MainWindowFields window;
+  AppSettings settings;
+  ApplyNamingMode(window, settings);
+  EXPECT_EQ(window.Title, "Vostrel");
+  EXPECT_TRUE(settings.SelectElapsing);
+  EXPECT_TRUE(settings.ExtraSorting);
+  EXPECT_TRUE(settings.FixDate);
+  EXPECT_TRUE(window.ExtendedItems.ExtraSorting && window.ExtendedItems.FixDate &&
+              window.ExtendedItems.SimpleNames && window.ExtendedItems.LowCase);
+  EXPECT_FALSE(window.ExtendedItems.UANNoID);
+}
+
+TEST(MainWindow, AlternativeNamingForcesItsOptionsOff) {
+  MainWindowFields window;
+  AppSettings settings;
+  settings.UseAltNames = true;
+  settings.SimpleNames = true;
+  settings.LowCase = true;
+  ApplyNamingMode(window, settings);
+  EXPECT_EQ(window.Title, "Vostrel | AltNames");
+  EXPECT_FALSE(settings.SelectElapsing);
+  EXPECT_FALSE(settings.ExtraSorting);
+  EXPECT_FALSE(settings.FixDate);
+  EXPECT_FALSE(settings.SimpleNames);
+  EXPECT_TRUE(settings.LowCase);  // shown and kept in both modes
+  EXPECT_FALSE(window.ExtendedItems.ExtraSorting || window.ExtendedItems.FixDate ||
+               window.ExtendedItems.SimpleNames);
+  EXPECT_TRUE(window.ExtendedItems.UANNoID && window.ExtendedItems.LowCase);
+  // Of the two options left, one is on.
+  EXPECT_EQ(UpdateExtendedCheck(settings), ExtendedCheck::Grayed);
+}
+
 TEST(MainWindow, WhatEachStateAllows) {
   struct Case {
     GuiState state;

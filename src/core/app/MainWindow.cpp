@@ -2,6 +2,24 @@
 
 namespace vostrel {
 
+void ApplyNamingMode(MainWindowFields& window, AppSettings& settings) {
+  const bool altNames = settings.UseAltNames;
+  window.Title = altNames ? "Vostrel | AltNames" : "Vostrel";
+  if (altNames) {
+    // Names by product ID: the state, the date and the name options have
+    // nothing to act on.
+    settings.SelectElapsing = false;
+    settings.ExtraSorting = false;
+    settings.FixDate = false;
+    settings.SimpleNames = false;
+  }
+  window.ExtendedItems.ExtraSorting = !altNames;
+  window.ExtendedItems.FixDate = !altNames;
+  window.ExtendedItems.SimpleNames = !altNames;
+  window.ExtendedItems.UANNoID = altNames;
+  window.ExtendedItems.LowCase = true;
+}
+
 bool OptionsEnabled(GuiState state) {
   return state == GuiState::GuiNoKeys || state == GuiState::GuiSearching || state == GuiState::GuiReady;
 }

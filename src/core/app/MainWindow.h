@@ -49,6 +49,11 @@ struct MainWindowFields {
   PercentDisplay Percent;
 };
 
+// The naming mode, applied once when the window loads: the title, the
+// options the alternative naming mode forces off, and which extended items
+// the window shows.
+void ApplyNamingMode(MainWindowFields& window, AppSettings& settings);
+
 // What a window state allows: the option controls and the start button;
 // the file commands and drops.
 bool OptionsEnabled(GuiState state);
