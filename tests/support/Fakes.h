@@ -30,13 +30,17 @@ class FakeUi : public UserInterface {
   std::vector<std::string> Dates;      // every text of the dates label
   // Called on every progress step (a test may set StopRequested here).
   std::function<void(std::int32_t)> OnProgress;
+  std::function<void()> OnSettingsToGUI;
 
   MessageAnswer ShowMessage(const Message& message) override;
   void SetGuiState(GuiState state, std::int32_t) override { States.push_back(state); }
   void RefreshProgress(std::int32_t count, std::int32_t total) override;
   void Yield() override { ++Yields; }
   void ForceUnload() override { ++Unloads; }
-  void SettingsToGUI() override { ++SettingsShown; }
+  void SettingsToGUI() override {
+    ++SettingsShown;
+    if (OnSettingsToGUI) OnSettingsToGUI();
+  }
   void ShowHelp(std::string_view page) override { HelpShown.emplace_back(page); }
   void ShowDates(const std::string& text) override { Dates.push_back(text); }
 
@@ -68,6 +72,8 @@ class FakePlatform : public Platform {
   bool OpenDateSettings() override;
   std::filesystem::path ProgramPath() override { return Program; }
   std::optional<std::string> Environment(const std::string& name) override;
+  std::optional<WindowsVersionInfo> Version = WindowsVersionInfo{2, 5, 1, "Service Pack 3"};
+  std::optional<WindowsVersionInfo> WindowsVersion() override { return Version; }
 };
 
 // A fresh folder under the system's temporary folder, removed afterwards.

@@ -4,6 +4,7 @@
 // interface and platform; nothing leaks between programs.
 #include <filesystem>
 
+#include "app/MainWindow.h"
 #include "blacklist/BlackList.h"
 #include "filter/Filter.h"
 #include "keys/KeyReader.h"
@@ -35,6 +36,8 @@ struct Program {
   vostrel::BlackList BlackList;
   vostrel::KeyReader KeyReader;
   SortingRun Run;
+  // The main window's own fields; the window draws what they say.
+  MainWindowFields Window;
 
   // The one way a folder becomes the key folder (the scan is separate).
   void SetKeyFolder(const std::filesystem::path& folder) { Run.SetKeyFolder(folder); }

@@ -11,6 +11,15 @@
 
 namespace vostrel {
 
+// What the Windows version query reports. PlatformId: 0 Win32s, 1 the
+// Windows 9x line, 2 the NT line.
+struct WindowsVersionInfo {
+  std::uint32_t PlatformId = 0;
+  std::uint32_t Major = 0;
+  std::uint32_t Minor = 0;
+  std::string ServicePack;
+};
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -35,6 +44,9 @@ class Platform {
   // The running program's own file.
   virtual std::filesystem::path ProgramPath() = 0;
   virtual std::optional<std::string> Environment(const std::string& name) = 0;
+  // The Windows version, nothing when the query failed. Only a Windows build
+  // asks, to refuse systems older than Windows 2000.
+  virtual std::optional<WindowsVersionInfo> WindowsVersion() = 0;
 };
 
 // The real platform with standard C++ only: local clock, steady tick
@@ -52,6 +64,8 @@ class SystemPlatform : public Platform {
   bool OpenDateSettings() override { return false; }
   std::filesystem::path ProgramPath() override { return programPath_; }
   std::optional<std::string> Environment(const std::string& name) override;
+  // The query is no standard C++: the desktop program's platform answers it.
+  std::optional<WindowsVersionInfo> WindowsVersion() override { return std::nullopt; }
 
  private:
   std::filesystem::path programPath_;
