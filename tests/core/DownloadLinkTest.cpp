@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "app/DownloadLink.h"
+#include "shared/StartupValues.h"
+#include "support/Fakes.h"
 
 namespace vostrel {
 namespace {
@@ -63,6 +65,56 @@ TEST(DownloadLink, AtMidnightAndOneSecondLaterTheSecondPickRepeats) {
     const std::int32_t first = ChooseLinkIndex(s, 0, 4);
     EXPECT_EQ(ChooseLinkIndex(s, first, 4), first);
   }
+}
+
+class DownloadCommand : public ::testing::Test {
+ protected:
+  DownloadCommand() {
+    os.Moment.Hour = 12;
+    os.Moment.Minute = 34;
+    os.Moment.Second = 56;
+  }
+  void Download() { DownloadBlackList(window, links, ui, os); }
+
+  test::FakeUi ui;
+  test::FakePlatform os;
+  MainWindowFields window;
+  std::vector<std::string> links = ComputeStartupValues(os).DownloadLinks;
+};
+
+TEST_F(DownloadCommand, OkHandsTheLinkToTheShell) {
+  const std::int32_t index = ChooseLinkIndex(45296, 0, 4);
+  Download();
+  EXPECT_EQ(window.LastLinkIndex, index);
+  EXPECT_EQ(window.LastLink, "ftp://" + links[index - 1]);
+  ASSERT_EQ(ui.Messages.size(), 1u);
+  const Message& m = ui.Messages[0];
+  EXPECT_EQ(m.Icon, MessageIcon::Information);
+  EXPECT_EQ(m.Buttons, MessageButtons::OkCancel);
+  EXPECT_EQ(m.DefaultAnswer(), MessageAnswer::Ok);
+  EXPECT_EQ(m.Title, "Vostrel");
+  EXPECT_EQ(m.Lines, (std::vector<std::string>{
+                         "Для скачивания черного списка, ссылка №" + std::to_string(index), window.LastLink,
+                         "будет передана в проводник.", "Размер файла black.lst ~200Кб."}));
+  EXPECT_EQ(os.Links, std::vector<std::string>{window.LastLink});
+  EXPECT_TRUE(os.Clipboard.empty());
+}
+
+TEST_F(DownloadCommand, CancelLeavesTheLinkOnTheClipboard) {
+  ui.Answers = {MessageAnswer::Cancel};
+  Download();
+  EXPECT_EQ(os.Clipboard, window.LastLink);
+  EXPECT_EQ(window.LastLink.rfind("ftp://ftp.kaspersky", 0), 0u);
+  EXPECT_TRUE(os.Links.empty());
+}
+
+TEST_F(DownloadCommand, AgainInTheSameSecondAvoidsTheLastLink) {
+  Download();
+  const std::int32_t first = window.LastLinkIndex;
+  Download();
+  EXPECT_EQ(window.LastLinkIndex, ChooseLinkIndex(45296, first, 4));
+  EXPECT_NE(window.LastLinkIndex, first);  // this second's root picks another
+  EXPECT_EQ(os.Links.size(), 2u);
 }
 
 }  // namespace

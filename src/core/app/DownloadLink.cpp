@@ -24,4 +24,23 @@ std::int32_t ChooseLinkIndex(std::int32_t secondsSinceMidnight, std::int32_t las
   return PickLinkIndex(std::sqrt(seconds), count);
 }
 
+void DownloadBlackList(MainWindowFields& window, const std::vector<std::string>& links, UserInterface& ui,
+                       Platform& os) {
+  if (links.empty()) return;
+  const auto count = static_cast<std::int32_t>(links.size());
+  const std::int32_t index = ChooseLinkIndex(SecondsSinceMidnight(os.Now()), window.LastLinkIndex, count);
+  window.LastLinkIndex = index;
+  window.LastLink = "ftp://" + links[static_cast<std::size_t>(index - 1)];
+  const MessageAnswer answer =
+      ui.Show(MessageIcon::Information, MessageButtons::OkCancel, 1,
+              {"Для скачивания черного списка, ссылка №" + std::to_string(index), window.LastLink,
+               "будет передана в проводник.", "Размер файла black.lst ~200Кб."});
+  // Closing the box counts as Cancel: the link is not lost, it waits on
+  // the clipboard.
+  if (answer == MessageAnswer::Ok)
+    os.OpenLink(window.LastLink);
+  else
+    os.SetClipboardText(window.LastLink);
+}
+
 }  // namespace vostrel

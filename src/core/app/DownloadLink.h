@@ -3,8 +3,13 @@
 // offered last time if a second pick can help it, handed to the shell or
 // put on the clipboard.
 #include <cstdint>
+#include <string>
+#include <vector>
 
+#include "app/MainWindow.h"
 #include "shared/Dates.h"
+#include "shared/Platform.h"
+#include "shared/UserInterface.h"
 
 namespace vostrel {
 
@@ -21,5 +26,12 @@ std::int32_t PickLinkIndex(double seed, std::int32_t count);
 // it repeats lastIndex, one more pick seeded with their square root, which
 // stands even if it repeats too.
 std::int32_t ChooseLinkIndex(std::int32_t secondsSinceMidnight, std::int32_t lastIndex, std::int32_t count);
+
+// The command "Скачать черный список...": chooses a link by the platform's
+// clock, remembers it in LastLinkIndex and LastLink, shows it, and hands it
+// to the shell on OK or puts it on the clipboard otherwise. links are the
+// entries without a scheme (entry 1 is links[0]).
+void DownloadBlackList(MainWindowFields& window, const std::vector<std::string>& links, UserInterface& ui,
+                       Platform& os);
 
 }  // namespace vostrel
