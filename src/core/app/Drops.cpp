@@ -2,7 +2,10 @@
 
 #include <system_error>
 
-#include "shared/FileIo.h"
+#include "app/DateCheck.h"
+#include "app/Program.h"
+#include "app/WindowLifecycle.h"
+#include "shared/Paths.h"
 #include "shared/Text.h"
 
 namespace vostrel {
@@ -26,6 +29,37 @@ bool AcceptsDrop(std::span<const fs::path> items, bool commandsEnabled, bool dro
   std::error_code ec;
   if (fs::is_directory(items[0], ec)) return true;
   return ClassifyDroppedFile(items[0]) != 0;
+}
+
+bool DropItems(MainWindowFields& window, GuiState state, std::span<const fs::path> items) {
+  if (!AcceptsDrop(items, CommandsEnabled(state), window.DropReady)) return false;
+  window.PendingDrop = items[0];
+  return true;
+}
+
+void HandlePendingDrop(Program& program) {
+  MainWindowFields& window = program.Window;
+  if (window.PendingDrop.empty() || !window.DropReady) return;
+  // Off while the drop is handled: its messages and the scan yield to the
+  // window, whose timer must not start a second handling meanwhile.
+  window.DropReady = false;
+  const fs::path item = window.PendingDrop;
+  std::error_code ec;
+  if (fs::is_directory(item, ec)) {
+    program.SetKeyFolder(item);
+    StartScan(program);
+  } else {
+    switch (ClassifyDroppedFile(item)) {
+      case 1: program.KeyReader.ShowKeyInfo(item); break;
+      case 2:
+        program.BlackList.OpenUserBlackList(item);
+        CheckSystemDate(window, program.Ui, program.Os, program.BlackList.BlackListDate(), false);
+        break;
+      default: break;  // gone since it was dropped
+    }
+  }
+  window.PendingDrop.clear();
+  window.DropReady = true;
 }
 
 }  // namespace vostrel
