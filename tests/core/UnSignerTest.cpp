@@ -327,5 +327,37 @@ TEST_F(UnSigning, HelpQuestionOpensTheHelpPageOnYes) {
             "Открыть справку по этой функции?");
 }
 
+TEST_F(UnSigning, TheWholeCommand) {
+  const auto key = Key(KeyFields{});
+  int keysAsked = 0;
+  auto chooseKey = [&] {
+    ++keysAsked;
+    return key;
+  };
+  auto chooseTarget = [&](const std::string&) { return out; };
+
+  // Yes to the help question: the page opens, no picker, no copy.
+  t.Ui.Answers = {MessageAnswer::Yes};
+  EXPECT_EQ(UnSignKey(t->KeyReader, t.Ui, chooseKey, chooseTarget), UnSignResult::Refused);
+  EXPECT_EQ(t.Ui.HelpShown, std::vector<std::string>{"09.UnSigner.html"});
+  EXPECT_EQ(keysAsked, 0);
+  EXPECT_FALSE(std::filesystem::exists(out));
+
+  // No: the key is chosen, confirmed and copied.
+  t.Ui.Answers = {MessageAnswer::No, MessageAnswer::Yes};
+  EXPECT_EQ(UnSignKey(t->KeyReader, t.Ui, chooseKey, chooseTarget), UnSignResult::Written);
+  EXPECT_EQ(keysAsked, 1);
+  EXPECT_TRUE(std::filesystem::exists(out));
+  EXPECT_EQ(t.Ui.HelpShown.size(), 1u);
+
+  // No key chosen: nothing more is asked.
+  t.Ui.Messages.clear();
+  t.Ui.Answers = {MessageAnswer::No};
+  EXPECT_EQ(UnSignKey(
+                t->KeyReader, t.Ui, [] { return std::filesystem::path(); }, chooseTarget),
+            UnSignResult::Refused);
+  EXPECT_EQ(t.Ui.Messages.size(), 1u);
+}
+
 }  // namespace
 }  // namespace vostrel

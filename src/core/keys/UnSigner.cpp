@@ -134,6 +134,14 @@ UnSignResult UnSignChosenKey(KeyReader& reader, UserInterface& ui, const std::fi
   return UnSignResult::Written;
 }
 
+UnSignResult UnSignKey(KeyReader& reader, UserInterface& ui, const UnSignKeyChooser& chooseKey,
+                       const UnSignTargetChooser& chooseTarget) {
+  if (OfferUnSignHelp(ui)) return UnSignResult::Refused;
+  const std::filesystem::path key = chooseKey();
+  if (key.empty()) return UnSignResult::Refused;
+  return UnSignChosenKey(reader, ui, key, chooseTarget);
+}
+
 UnSignResult UnSignKeyFile(KeyReader& reader, UserInterface& ui, const std::filesystem::path& key,
                            const std::filesystem::path& target) {
   bool asked = false;

@@ -54,6 +54,13 @@ using UnSignTargetChooser = std::function<std::filesystem::path(const std::strin
 UnSignResult UnSignChosenKey(KeyReader& reader, UserInterface& ui, const std::filesystem::path& key,
                              const UnSignTargetChooser& chooseTarget);
 
+// The whole command "Удалить подпись...": the help question (Yes opens the
+// help and ends the command before any picker), then chooseKey (an empty
+// path cancels) and the copy as UnSignChosenKey makes it.
+using UnSignKeyChooser = std::function<std::filesystem::path()>;
+UnSignResult UnSignKey(KeyReader& reader, UserInterface& ui, const UnSignKeyChooser& chooseKey,
+                       const UnSignTargetChooser& chooseTarget);
+
 // The same with one fixed target: a target naming the key is refused.
 UnSignResult UnSignKeyFile(KeyReader& reader, UserInterface& ui, const std::filesystem::path& key,
                            const std::filesystem::path& target);
