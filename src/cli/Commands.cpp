@@ -6,6 +6,7 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
+#include "app/MainWindow.h"
 #include "keys/UnSigner.h"
 #include "settings/Settings.h"
 #include "shared/FileIo.h"
@@ -128,14 +129,10 @@ bool Session::Start() {
     LoadSettings(p.Settings, p.Ini, p.Startup.ProgramFolder, p.Startup.ProgramBaseName);
   else
     LoadSettings(p.Settings, p.Ini, options_.IniFile);
-  if (options_.AltNames) {
-    // What the window's load does in the alternative naming mode.
-    p.Settings.UseAltNames = true;
-    p.Settings.SelectElapsing = false;
-    p.Settings.ExtraSorting = false;
-    p.Settings.FixDate = false;
-    p.Settings.SimpleNames = false;
-  }
+  // What the command line and then the window's load do for the
+  // alternative naming mode.
+  p.Settings.UseAltNames = options_.AltNames;
+  ApplyNamingMode(p.Window, p.Settings);
   if (options_.NameOnly) p.Settings.UANNoID = true;
   if (!options_.Filter.empty()) {
     KeyFilter filter = options_.Filter == "home"       ? PresetHome
