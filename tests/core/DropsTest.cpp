@@ -58,12 +58,7 @@ TEST_F(Drops, AcceptsOneFolderKeyOrListWhileIdle) {
 // The timer's handling, on a program that has loaded and waits for work.
 class DropHandling : public ::testing::Test {
  protected:
-  DropHandling() {
-    t->Startup = ComputeStartupValues(t.Os);
-    EXPECT_TRUE(t->LoadCarriedData());
-    t->Progress.SetGuiState(GuiState::GuiNoKeys, 0);
-    t.Ui.States.clear();
-  }
+  DropHandling() { EXPECT_TRUE(t.StartWaiting()); }
   void Drop(const fs::path& item) {
     const std::vector<fs::path> items = {item};
     ASSERT_TRUE(DropItems(t->Window, t->Progress.CurrentGuiState(), items));

@@ -16,12 +16,7 @@ using test::Ymd;
 
 class Environment : public ::testing::Test {
  protected:
-  Environment() {
-    t->Startup = ComputeStartupValues(t.Os);
-    EXPECT_TRUE(t->LoadCarriedData());
-    t->Progress.SetGuiState(GuiState::GuiNoKeys, 0);
-    t.Ui.States.clear();
-  }
+  Environment() { EXPECT_TRUE(t.StartWaiting()); }
   test::TestProgram t;
 };
 

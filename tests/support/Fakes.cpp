@@ -3,6 +3,7 @@
 #include <atomic>
 #include <random>
 
+#include "app/WindowLifecycle.h"
 #include "shared/Paths.h"
 #include "shared/Text.h"
 
@@ -72,6 +73,16 @@ TestProgram::TestProgram() {
   std::filesystem::create_directories(Dir.path() / "prog");
   Os.Env["TEMP"] = PathUtf8(Dir.path() / "tmp");
   P = std::make_unique<vostrel::Program>(Ui, Os);
+}
+
+bool TestProgram::StartWaiting() {
+  if (!InitProgram(*P, "")) return false;
+  LoadMainWindow(*P);
+  if (!ActivateMainWindow(*P)) return false;
+  Ui.Messages.clear();
+  Ui.States.clear();
+  Ui.Dates.clear();
+  return true;
 }
 
 Date Ymd(int y, unsigned m, unsigned d) {

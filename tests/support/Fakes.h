@@ -97,6 +97,9 @@ struct TestProgram {
   FakePlatform Os;
   std::unique_ptr<vostrel::Program> P;
   TestProgram();
+  // Starts as the window does, without a start folder, so the program waits
+  // with no keys; then forgets what the start showed. False when it ended.
+  bool StartWaiting();
   vostrel::Program& operator*() { return *P; }
   vostrel::Program* operator->() { return P.get(); }
 };
