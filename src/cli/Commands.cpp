@@ -6,7 +6,7 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
-#include "app/MainWindow.h"
+#include "app/WindowLifecycle.h"
 #include "keys/UnSigner.h"
 #include "settings/Settings.h"
 #include "shared/FileIo.h"
@@ -124,15 +124,11 @@ Session::Session(std::filesystem::path programPath, std::optional<Date> today, O
 
 bool Session::Start() {
   Program& p = *program_;
-  p.Startup = ComputeStartupValues(platform_);
-  if (options_.IniFile.empty())
-    LoadSettings(p.Settings, p.Ini, p.Startup.ProgramFolder, p.Startup.ProgramBaseName);
-  else
-    LoadSettings(p.Settings, p.Ini, options_.IniFile);
-  // What the command line and then the window's load do for the
-  // alternative naming mode.
-  p.Settings.UseAltNames = options_.AltNames;
-  ApplyNamingMode(p.Window, p.Settings);
+  // Started as the desktop program starts: its values, the settings, the
+  // window's own switch for the naming mode, the window's load.
+  const std::string switches = options_.AltNames ? "-USEALTNAMES" : "";
+  if (!InitProgram(p, switches, options_.IniFile)) return false;
+  LoadMainWindow(p);
   if (options_.NameOnly) p.Settings.UANNoID = true;
   if (!options_.Filter.empty()) {
     KeyFilter filter = options_.Filter == "home"       ? PresetHome

@@ -11,12 +11,17 @@
 
 namespace vostrel {
 
-bool InitProgram(Program& program, const std::string& processArguments) {
+bool InitProgram(Program& program, const std::string& processArguments,
+                 const std::filesystem::path& settingsFile) {
 #ifdef _WIN32
   if (!CheckWindowsVersion(program.Ui, program.Os.WindowsVersion())) return false;
 #endif
   program.Startup = ComputeStartupValues(program.Os);
-  LoadSettings(program.Settings, program.Ini, program.Startup.ProgramFolder, program.Startup.ProgramBaseName);
+  if (settingsFile.empty())
+    LoadSettings(program.Settings, program.Ini, program.Startup.ProgramFolder,
+                 program.Startup.ProgramBaseName);
+  else
+    LoadSettings(program.Settings, program.Ini, settingsFile);
   program.Progress.MainWindowClosing = false;
   return ApplyCommandLine(program.Startup, program.Settings, program.Ui, processArguments);
 }

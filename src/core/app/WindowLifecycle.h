@@ -2,6 +2,7 @@
 // The program's start and end around the main window: the start-up before
 // any window, the window's load and first activation, the scan the window
 // starts, and its closing. The desktop window calls these from its events.
+#include <filesystem>
 #include <string>
 
 #include "shared/UserInterface.h"
@@ -14,8 +15,10 @@ struct Program;
 // path, the download links and the command line (one text, without the
 // program's name). False when the program must end without a window: the
 // usage message, or in a Windows build the refusal of a system older than
-// Windows 2000, has been shown.
-bool InitProgram(Program& program, const std::string& processArguments);
+// Windows 2000, has been shown. settingsFile, when given, is read in place
+// of the settings file beside the program (the command-line tool's --ini).
+bool InitProgram(Program& program, const std::string& processArguments,
+                 const std::filesystem::path& settingsFile = {});
 
 // The window's load: the naming mode (the window then reads its title and
 // extended items from program.Window), the settings shown, the dates label
