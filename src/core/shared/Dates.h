@@ -20,9 +20,7 @@ struct LocalDateTime {
   int Second = 0;
 };
 
-inline Date AddDays(Date d, int days) {
-  return Date{std::chrono::sys_days{d} + std::chrono::days{days}};
-}
+inline Date AddDays(Date d, int days) { return Date{std::chrono::sys_days{d} + std::chrono::days{days}}; }
 inline int DaysBetween(Date from, Date to) {
   return static_cast<int>((std::chrono::sys_days{to} - std::chrono::sys_days{from}).count());
 }
