@@ -9,9 +9,16 @@ CMAKE_FLAGS += -DVOSTREL_WERROR=ON
 endif
 SAMPLE ?= $(BUILD)/sample-keys
 
-PACKAGES = cmake g++ make libgtest-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev
+PACKAGES = cmake g++ make git clang-format libgtest-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev
 
-.PHONY: deps build run test asan bench clean
+# The tree is formatted with clang-format 14; another version may break
+# lines differently, so it is taken first where both are installed.
+CLANG_FORMAT ?= $(shell command -v clang-format-14 || echo clang-format)
+# Every C++ file git tracks or would add; files deleted in the work tree
+# are left out.
+CXX_FILES = $(wildcard $(shell git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h'))
+
+.PHONY: deps build run test format format-check bench clean
 
 deps:
 	@missing=""; for p in $(PACKAGES); do \
@@ -40,14 +47,28 @@ run: build
 	@echo
 	@cd $(SAMPLE) && find !* | sort
 
-test: build asan
-	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
+# One build for all the tests, under AddressSanitizer (leaks included) and
+# UndefinedBehaviorSanitizer: every test and the vostrel-cli that the
+# end-to-end tests start. The format check comes first, since it takes a
+# second and the build takes minutes.
+test: deps format-check
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVOSTREL_SANITIZE=ON $(CMAKE_FLAGS)
+	cmake --build $(ASAN_BUILD) -j$(JOBS)
+	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS)
 
-# The engine's tests once more under AddressSanitizer and UndefinedBehaviorSanitizer.
-asan: deps
-	cmake -S . -B $(ASAN_BUILD) -DVOSTREL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
-	cmake --build $(ASAN_BUILD) -j$(JOBS) --target core_tests
-	ASAN_OPTIONS=detect_leaks=1 $(ASAN_BUILD)/tests/core_tests --gtest_brief=1
+format: deps
+	$(if $(CXX_FILES),$(CLANG_FORMAT) -i $(CXX_FILES))
+
+# Lists the files that clang-format would change; anything else that
+# clang-format says (a broken .clang-format, a missing file) is shown whole.
+format-check: deps
+	@$(if $(CXX_FILES),,echo "No C++ files found: git ls-files gave none."; exit 1;) \
+	out=$$($(CLANG_FORMAT) --dry-run -Werror $(CXX_FILES) 2>&1) && exit 0; \
+	bad=$$(printf '%s\n' "$$out" | sed -n 's/^\(.*\):[0-9]*:[0-9]*: error: code should be clang-formatted.*/\1/p' | sort -u); \
+	if [ -z "$$bad" ]; then printf '%s\n' "$$out"; exit 1; fi; \
+	echo "Not formatted as .clang-format says ('make format' formats them):"; \
+	printf '  %s\n' $$bad; \
+	exit 1
 
 # ReadKey on typical keys, then the whole sorting run on generated corpora
 # of each size in BENCH_FILES against cp -r (fdupes and jdupes for
