@@ -27,14 +27,15 @@ TEST(OrderedPipelineTest, ResultsComeInListOrderWithAnyNumberOfWorkers) {
     std::size_t count;
     unsigned workers;
     std::size_t window;
+    std::size_t batch;
   };
-  const Case cases[] = {{0, 2, 4},   {1, 2, 4},   {100, 0, 4},  {100, 1, 1},
-                        {100, 2, 1}, {100, 2, 3}, {100, 4, 64}, {5, 8, 2}};
+  const Case cases[] = {{0, 2, 4, 1},   {1, 2, 4, 2},    {100, 0, 4, 2}, {100, 1, 1, 1}, {100, 2, 1, 1},
+                        {100, 2, 3, 1}, {100, 4, 64, 8}, {100, 2, 8, 3}, {5, 8, 2, 1},   {7, 2, 4, 16}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.count) + " items, " + std::to_string(c.workers) + " workers, window " +
-                 std::to_string(c.window));
+                 std::to_string(c.window) + ", batch " + std::to_string(c.batch));
     // Later items finish sooner, so workers complete them out of order.
-    OrderedPipeline<std::string> pipeline(c.count, c.workers, c.window, [&c](std::size_t i) {
+    OrderedPipeline<std::string> pipeline(c.count, c.workers, c.window, c.batch, [&c](std::size_t i) {
       if (i % 3 == 0) std::this_thread::sleep_for(std::chrono::microseconds(50 * ((c.count - i) % 7)));
       return "item " + std::to_string(i);
     });
@@ -50,12 +51,12 @@ TEST(OrderedPipelineTest, ResultsComeInListOrderWithAnyNumberOfWorkers) {
 }
 
 TEST(OrderedPipelineTest, WorkersStayWithinTheWindowAheadOfTheTaker) {
-  constexpr std::size_t kWindow = 3;
+  constexpr std::size_t kWindow = 6;
   // The number of results the taker has or is about to take: never less
   // than the pipeline's own count, so the bound below may not fail falsely.
   std::atomic<std::size_t> taking{0};
   std::atomic<bool> overrun{false};
-  OrderedPipeline<std::size_t> pipeline(200, 4, kWindow, [&](std::size_t i) {
+  OrderedPipeline<std::size_t> pipeline(200, 4, kWindow, 2, [&](std::size_t i) {
     if (i >= taking.load() + kWindow) overrun = true;
     return i;
   });
@@ -71,7 +72,7 @@ TEST(OrderedPipelineTest, WorkersStayWithinTheWindowAheadOfTheTaker) {
 TEST(OrderedPipelineTest, NextGivesUpWhenTheResultIsNotReadyAndFindsItLater) {
   std::promise<void> release;
   std::shared_future<void> released = release.get_future().share();
-  OrderedPipeline<int> pipeline(2, 2, 2, [released](std::size_t i) {
+  OrderedPipeline<int> pipeline(2, 2, 2, 1, [released](std::size_t i) {
     if (i == 0) released.wait();
     return static_cast<int>(i) + 10;
   });
@@ -97,7 +98,7 @@ TEST(OrderedPipelineTest, AnEarlyEndStartsNoMoreWorkAndDestroysEveryResult) {
   };
   std::atomic<std::size_t> started{0};
   {
-    OrderedPipeline<Counted> pipeline(1000, 2, 4, [&](std::size_t) {
+    OrderedPipeline<Counted> pipeline(1000, 2, 4, 2, [&](std::size_t) {
       ++started;
       return Counted(alive);
     });
@@ -110,7 +111,7 @@ TEST(OrderedPipelineTest, AnEarlyEndStartsNoMoreWorkAndDestroysEveryResult) {
 TEST(OrderedPipelineTest, ATaskFailureIsThrownInItsPlace) {
   for (unsigned workers : {0u, 2u}) {
     SCOPED_TRACE(workers);
-    OrderedPipeline<int> pipeline(5, workers, 2, [](std::size_t i) {
+    OrderedPipeline<int> pipeline(5, workers, 2, 2, [](std::size_t i) {
       if (i == 2) throw std::runtime_error("item 2 failed");
       return static_cast<int>(i);
     });
