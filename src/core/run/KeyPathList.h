@@ -13,8 +13,10 @@
 namespace vostrel {
 
 struct KeyPathItem {
-  // Relative to the key folder, without a leading separator.
-  std::filesystem::path CurrentPath;
+  // Relative to the key folder, without a leading separator, in the
+  // platform's own form. Kept as text rather than as a path object, which
+  // would hold each of its parts again: a scan lists up to 99999 of these.
+  std::filesystem::path::string_type CurrentPath;
   // UTF-8, relative to the sorted folder, with the platform's separators;
   // empty when the file is not copied.
   std::string NewPath;
@@ -30,9 +32,9 @@ class clsTXTList_Keyspaths {
   std::int32_t SortedCount() const { return sortedCount_; }
 
   void Clear();
-  void AddCurrentPath(std::filesystem::path str);
+  void AddCurrentPath(std::filesystem::path::string_type str);
   // An empty path when itemNum is out of range.
-  const std::filesystem::path& GetCurrentPath(std::int32_t itemNum) const;
+  std::filesystem::path GetCurrentPath(std::int32_t itemNum) const;
   void SetNewPath(std::int32_t itemNum, std::string newPath);
   // Leaves both arguments as they were when itemNum is out of range.
   void Item(std::int32_t itemNum, std::filesystem::path& currentPath, std::string& newPath) const;

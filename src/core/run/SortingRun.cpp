@@ -218,7 +218,11 @@ void SortingRun::ScanFolder(const fs::path& folder, const fs::path& relative, bo
         return;
       }
       ++KeysFound;
-      KeyPaths.AddCurrentPath(relative.empty() ? file : relative / file);
+      // Joined as text: no path object (with its parts) per listed file.
+      fs::path::string_type current = relative.native();
+      if (!current.empty()) current += fs::path::preferred_separator;
+      current += file.native();
+      KeyPaths.AddCurrentPath(std::move(current));
     }
     if (progress_.Tick()) {
       progress_.RefreshProgress(KeysFound, FilesSeen);
