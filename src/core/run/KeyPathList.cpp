@@ -36,7 +36,7 @@ void clsTXTList_Keyspaths::Clear() {
 }
 
 void clsTXTList_Keyspaths::AddCurrentPath(std::filesystem::path::string_type str) {
-  items_.push_back(KeyPathItem{std::move(str), std::string()});
+  items_.push_back(KeyPathItem{std::move(str), std::string(), {}});
 }
 
 std::filesystem::path clsTXTList_Keyspaths::GetCurrentPath(std::int32_t itemNum) const {
@@ -47,6 +47,15 @@ std::filesystem::path clsTXTList_Keyspaths::GetCurrentPath(std::int32_t itemNum)
 void clsTXTList_Keyspaths::SetNewPath(std::int32_t itemNum, std::string newPath) {
   if (itemNum < 1 || itemNum > Count()) return;
   items_[static_cast<std::size_t>(itemNum - 1)].NewPath = std::move(newPath);
+}
+
+void clsTXTList_Keyspaths::SetBytes(std::int32_t itemNum, std::span<const std::uint8_t> bytes) {
+  if (itemNum < 1 || itemNum > Count()) return;
+  items_[static_cast<std::size_t>(itemNum - 1)].Bytes = bytes;
+}
+
+void clsTXTList_Keyspaths::ReleaseBytes() {
+  for (KeyPathItem& item : items_) item.Bytes = {};
 }
 
 void clsTXTList_Keyspaths::Item(std::int32_t itemNum, std::filesystem::path& currentPath,

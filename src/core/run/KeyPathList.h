@@ -20,6 +20,9 @@ struct KeyPathItem {
   // UTF-8, relative to the sorted folder, with the platform's separators;
   // empty when the file is not copied.
   std::string NewPath;
+  // The file's bytes, held by the run from the reading pass for the copy
+  // while its memory bound allows; empty when the copy reads the file again.
+  std::span<const std::uint8_t> Bytes;
 };
 
 class clsTXTList_Keyspaths {
@@ -36,6 +39,10 @@ class clsTXTList_Keyspaths {
   // An empty path when itemNum is out of range.
   std::filesystem::path GetCurrentPath(std::int32_t itemNum) const;
   void SetNewPath(std::int32_t itemNum, std::string newPath);
+  // The file's bytes for the copy; they belong to the caller.
+  void SetBytes(std::int32_t itemNum, std::span<const std::uint8_t> bytes);
+  // Forgets every item's bytes (before their owner lets go of them).
+  void ReleaseBytes();
   // Leaves both arguments as they were when itemNum is out of range.
   void Item(std::int32_t itemNum, std::filesystem::path& currentPath, std::string& newPath) const;
   // All items in list order, without copying them.
