@@ -9,6 +9,7 @@
 #include "app/Program.h"
 #include "keys/KeyReader.h"
 #include "shared/FileIo.h"
+#include "shared/Md5.h"
 #include "shared/Text.h"
 #include "support/BlackListBuilder.h"
 #include "support/Fakes.h"
@@ -173,6 +174,80 @@ TEST_F(KeyReading, EachReadStartsFromAnEmptyRecordAndReleasesTheBytes) {
   EXPECT_EQ(r.EffectiveExpiry, NoDate);
   EXPECT_EQ(r.SubFolder, "");
   EXPECT_FALSE(r.IsKeyFile);
+}
+
+// Everything a reading fills, as one comparable text.
+std::string Fields(const KeyRecord& r) {
+  return Join(std::vector<std::string>{PathText(r.Path),
+                                       std::to_string(r.FileSize),
+                                       std::to_string(r.DataLength),
+                                       r.ParseOk ? "ok" : "-",
+                                       r.IsKeyFile ? "key" : "-",
+                                       r.Digest ? DigestHex(*r.Digest) : "-",
+                                       r.SerialText,
+                                       r.SerialHex,
+                                       std::to_string(r.SerialNumber),
+                                       r.ProductId,
+                                       r.ProductName,
+                                       r.ShortName,
+                                       r.IsHomeProduct ? "home" : "-",
+                                       r.IdentifiedByName ? "by name" : "-",
+                                       FormatIsoDate(r.CreatedOn, "-"),
+                                       FormatIsoDate(r.ExpiresOn, "-"),
+                                       FormatIsoDate(r.EffectiveExpiry, "-"),
+                                       std::to_string(r.ValidityDays),
+                                       std::to_string(r.LicenceCount),
+                                       std::to_string(static_cast<int>(r.LicenceType)),
+                                       r.NfrBasis ? "nfr" : "-",
+                                       r.LicenceTypeText,
+                                       r.ZeroSection,
+                                       std::to_string(static_cast<int>(r.State)),
+                                       r.Ignored ? "ignored" : "-",
+                                       r.NewFileName,
+                                       r.SubFolder,
+                                       r.ReportText},
+              "|");
+}
+
+TEST_F(KeyReading, LoadingApartAndFinishingGiveWhatReadKeyGives) {
+  s().FixDate = true;
+  s().UseAltNames = true;
+  KeyFields klkf;
+  klkf.Magic = "KLKF";
+  std::string notes = "Notes:\r\nSerial Number: 0000-000000-00ABCDEF\r\n";
+  notes.resize(400, '.');
+  const std::filesystem::path keys = t.Dir / "keys";
+  const std::filesystem::path files[] = {
+      Write(KeyFields{}, "working.key"),
+      Write(klkf, "klkf.key"),
+      test::WriteKeyBytes(keys / "damaged.key", test::WithSignature1Ending(test::BuildKey(KeyFields{}), 0)),
+      test::WriteKeyBytes(keys / "notes.key", test::KeyBytes(notes.begin(), notes.end())),
+      test::WriteKeyBytes(keys / "short.key", test::KeyBytes(10, 'K')),
+      keys / "missing.key",
+      keys,
+  };
+  for (const std::filesystem::path& file : files) {
+    SCOPED_TRACE(PathText(file));
+    const std::string whole = Fields(Read(file));
+    const std::int32_t rows = t->KeyReader.ProductRowsCount();
+
+    ParsedKey parsed;
+    parsed.Record.Path = file;
+    std::vector<std::uint8_t> bytes = {1, 2, 3};
+    KeyReader::LoadKey(parsed, true, &bytes);
+    const std::optional<Bytes> onDisk = ReadWholeFile(file);
+    if (parsed.Record.IsKeyFile) {
+      ASSERT_TRUE(onDisk);
+      EXPECT_EQ(bytes, *onDisk) << "the bytes as they are on disk, before parsing";
+    } else {
+      EXPECT_EQ(bytes, (std::vector<std::uint8_t>{1, 2, 3})) << "only keys hand out their bytes";
+    }
+    t->KeyReader.FinishKey(std::move(parsed), true);
+    EXPECT_EQ(Fields(t->KeyReader.Record()), whole);
+    EXPECT_TRUE(t->KeyReader.Record().Data.empty());
+    EXPECT_EQ(t->KeyReader.ProductRowsCount(), rows) << "the same product row, not a second one";
+  }
+  EXPECT_GE(t->KeyReader.ProductRowsCount(), 1);
 }
 
 struct NameCase {

@@ -167,7 +167,8 @@ TEST_F(KeyPathListTest, NumberingInsideAGroupFollowsTheSourcePaths) {
   }
   EXPECT_TRUE(list.ProcessDuplicates());
   std::map<std::string, std::string> bySource;
-  for (const KeyPathItem& item : list.Items()) bySource[item.CurrentPath.string()] = item.NewPath;
+  for (const KeyPathItem& item : list.Items())
+    bySource[std::filesystem::path(item.CurrentPath).string()] = item.NewPath;
   EXPECT_EQ(bySource, (std::map<std::string, std::string>{
                           {"a.key", "~n.1.key"}, {"b.key", "~n.2.key"}, {"c.key", "~n.3.key"}}));
 }

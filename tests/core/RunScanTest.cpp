@@ -30,7 +30,8 @@ struct RunScanTest : ::testing::Test {
   }
   std::vector<std::string> Listed() const {
     std::vector<std::string> out;
-    for (const KeyPathItem& item : run.KeyPaths.Items()) out.push_back(item.CurrentPath.generic_string());
+    for (const KeyPathItem& item : run.KeyPaths.Items())
+      out.push_back(std::filesystem::path(item.CurrentPath).generic_string());
     return out;
   }
   void Scan(const fs::path& folder) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -34,12 +35,17 @@ const std::string kExpired = "Истекшие";
 const std::string kUnknown = "Неизвестные";
 
 // A FakeUi that lets a test act while a message is on the screen, as a
-// user fixing a problem before answering Retry would.
+// user fixing a problem before answering Retry would, or as a pass begins.
 struct HookUi : test::FakeUi {
   std::function<void(const Message&)> OnMessage;
+  std::function<void(GuiState)> OnState;
   MessageAnswer ShowMessage(const Message& message) override {
     if (OnMessage) OnMessage(message);
     return FakeUi::ShowMessage(message);
+  }
+  void SetGuiState(GuiState state, std::int32_t keysFound) override {
+    FakeUi::SetGuiState(state, keysFound);
+    if (OnState) OnState(state);
   }
 };
 
@@ -442,65 +448,97 @@ TEST_F(RunSortingTest, AlternativeNamesUseProductFoldersAndWriteTheLists) {
 }
 
 TEST_F(RunSortingTest, CopyFailureAnswers) {
+  // Five keys, copied in the order a to e. Before the copying pass starts,
+  // the copies of some of them are made to fail: their source disappears
+  // (with no memory to hold keys, each is read again for its copy) or a
+  // folder stands where the copy should go (the key is held in memory).
+  // Before answering Retry the user puts things right. Workers write ahead,
+  // yet the questions come one at a time in list order and each answer
+  // leaves what a single thread would.
+  enum class Cause { SourceGone, FolderInTheWay };
   struct Case {
-    MessageAnswer answer;
-    bool secondCopied;
-    bool thirdCopied;
+    const char* name;
+    Cause cause;
+    std::string failing;  // the keys whose copy fails
+    std::vector<MessageAnswer> answers;
+    std::string copied;  // the keys copied in the end
     bool summary;
   };
+  using A = MessageAnswer;
   const Case cases[] = {
-      {MessageAnswer::Ignore, false, true, true},
-      {MessageAnswer::Retry, true, true, true},
-      {MessageAnswer::Abort, false, false, false},
+      {"ignore, source gone", Cause::SourceGone, "b", {A::Ignore}, "acde", true},
+      {"retry, source back", Cause::SourceGone, "b", {A::Retry}, "abcde", true},
+      {"abort, source gone", Cause::SourceGone, "b", {A::Abort}, "a", false},
+      {"ignore, folder in the way", Cause::FolderInTheWay, "b", {A::Ignore}, "acde", true},
+      {"retry, folder taken away", Cause::FolderInTheWay, "b", {A::Retry}, "abcde", true},
+      {"abort, folder in the way", Cause::FolderInTheWay, "b", {A::Abort}, "a", false},
+      {"two failures, in list order", Cause::FolderInTheWay, "db", {A::Ignore, A::Retry}, "acde", true},
+      {"abort at the second failure", Cause::SourceGone, "eb", {A::Ignore, A::Abort}, "acd", false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(static_cast<int>(c.answer));
+    SCOPED_TRACE(c.name);
     fs::remove_all(keys);
     fs::create_directories(keys);
     ui.Messages.clear();
     ui.Unloads = 0;
-    fs::path a = Put("a.key", Working(1));
-    fs::path b = Put("b.key", Working(2));
-    fs::path c3 = Put("c.key", Working(3));
-    const std::string bBytes = Slurp(b);
-    std::string bTarget = LaidOut(b);
+    run().Workers = 3;
+    run().MemoryBound = c.cause == Cause::SourceGone ? 0 : std::size_t{1} << 20;
+    std::map<char, fs::path> source;
+    std::map<char, std::string> bytes, target;
+    for (char k : std::string("abcde")) {
+      source[k] = Put(std::string(1, k) + ".key", Working(static_cast<std::uint32_t>(k)));
+      bytes[k] = Slurp(source[k]);
+      target[k] = LaidOut(source[k]);
+    }
+    std::vector<char> failing(c.failing.begin(), c.failing.end());
+    std::sort(failing.begin(), failing.end());
 
-    // The second source disappears between reading and copying; the user
-    // puts it back before answering Retry.
-    ui.OnProgress = [&](std::int32_t) {
-      if (p->Progress.CurrentGuiState() == GuiState::GuiDuplicates) fs::remove(b);
-    };
-    ui.OnMessage = [&](const Message& m) {
-      if (m.Buttons == MessageButtons::AbortRetryIgnore && c.answer == MessageAnswer::Retry) {
-        std::ofstream(b, std::ios::binary) << bBytes;
+    ui.OnState = [&](GuiState state) {
+      if (state != GuiState::GuiCopying) return;
+      for (char k : failing) {
+        if (c.cause == Cause::SourceGone) {
+          fs::remove(source[k]);
+        } else {
+          fs::create_directories(run().SortedFolder / target[k]);
+        }
       }
     };
-    ui.Answers = {c.answer};
+    std::size_t asked = 0;
+    ui.OnMessage = [&](const Message& m) {
+      if (m.Buttons != MessageButtons::AbortRetryIgnore) return;
+      const char k = failing[asked++];
+      if (ui.Answers.empty() || ui.Answers.front() != A::Retry) return;
+      if (c.cause == Cause::SourceGone) {
+        std::ofstream(source[k], std::ios::binary) << bytes[k];
+      } else {
+        fs::remove(run().SortedFolder / target[k]);
+      }
+    };
+    ui.Answers.assign(c.answers.begin(), c.answers.end());
     Sort();
-    ui.OnProgress = nullptr;
+    ui.OnState = nullptr;
     ui.OnMessage = nullptr;
 
-    ASSERT_FALSE(ui.Messages.empty());
-    const Message& question = ui.Messages[0];
-    EXPECT_EQ(question.Buttons, MessageButtons::AbortRetryIgnore);
-    EXPECT_EQ(question.Icon, MessageIcon::Warning);
-    EXPECT_EQ(question.DefaultAnswer(), MessageAnswer::Retry);
-    EXPECT_EQ(question.Lines, (std::vector<std::string>{"Не могу скопировать файл", PathText(b), "в файл",
-                                                        PathText(run().SortedFolder / bTarget)}));
-
-    std::map<std::string, std::string> tree = Tree(run().SortedFolder);
-    EXPECT_EQ(tree.count(LaidOut(a)), 1u);
-    EXPECT_EQ(tree.count(bTarget), c.secondCopied ? 1u : 0u);
-    if (c.secondCopied) {
-      EXPECT_EQ(tree[bTarget], bBytes);
+    ASSERT_EQ(ui.Messages.size(), c.answers.size() + (c.summary ? 1u : 0u));
+    for (std::size_t i = 0; i < c.answers.size(); ++i) {
+      const Message& question = ui.Messages[i];
+      EXPECT_EQ(question.Buttons, MessageButtons::AbortRetryIgnore);
+      EXPECT_EQ(question.Icon, MessageIcon::Warning);
+      EXPECT_EQ(question.DefaultAnswer(), MessageAnswer::Retry);
+      EXPECT_EQ(question.Lines,
+                (std::vector<std::string>{"Не могу скопировать файл", PathText(source[failing[i]]), "в файл",
+                                          PathText(run().SortedFolder / target[failing[i]])}));
     }
-    EXPECT_EQ(tree.count(LaidOut(c3)), c.thirdCopied ? 1u : 0u);
-    // Nothing half-written is left behind: only keys and the read-me.
-    EXPECT_EQ(tree.size(),
-              1u + (c.secondCopied ? 1u : 0u) + (c.thirdCopied ? 1u : 0u) + (c.summary ? 1u : 0u));
-    EXPECT_EQ(ui.Messages.size(), c.summary ? 2u : 1u);
+
+    // Exactly the keys copied, whole, and the read-me after a finished run:
+    // nothing half-written and no temporary file is left behind.
+    std::map<std::string, std::string> expected;
+    for (char k : c.copied) expected[target[k]] = bytes[k];
+    std::map<std::string, std::string> tree = Tree(run().SortedFolder);
+    EXPECT_EQ(tree.erase("ReadMe.txt"), c.summary ? 1u : 0u);
+    EXPECT_EQ(tree, expected);
     EXPECT_EQ(ui.Unloads, 1) << "Abort closes the window at once; otherwise the summary does";
-    EXPECT_EQ(p->Progress.StopRequested, c.answer == MessageAnswer::Abort);
+    EXPECT_EQ(p->Progress.StopRequested, !c.summary);
     p->Progress.StopRequested = false;
   }
 }
@@ -510,13 +548,13 @@ TEST_F(RunSortingTest, FolderThatCannotBeCreated) {
   fs::path x = Put("b.key", Expired(2));
   std::string target = LaidOut(x);
   fs::path blocker;
-  // Once the first key is copied, a file takes the place of the next key's
-  // state folder; the user removes it before answering Retry.
-  ui.OnProgress = [&](std::int32_t) {
-    if (p->Progress.CurrentGuiState() == GuiState::GuiCopying && blocker.empty()) {
-      blocker = run().SortedFolder / kExpired;
-      std::ofstream(blocker) << "in the way";
-    }
+  // A file takes the place of the second key's state folder; the user
+  // removes it before answering Retry.
+  ui.OnState = [&](GuiState state) {
+    if (state != GuiState::GuiCopying) return;
+    blocker = run().SortedFolder / kExpired;
+    fs::create_directories(run().SortedFolder);
+    std::ofstream(blocker) << "in the way";
   };
   ui.OnMessage = [&](const Message& m) {
     if (m.Buttons == MessageButtons::AbortRetryIgnore && ui.Messages.size() == 1) fs::remove(blocker);
@@ -565,6 +603,103 @@ TEST_F(RunSortingTest, StopInEachPass) {
       EXPECT_EQ(tree.count("ReadMe.txt"), 0u);
     }
     p->Progress.StopRequested = false;
+  }
+}
+
+TEST_F(RunSortingTest, AStopWhileReadingTakesEffectAtTheNextProgressStep) {
+  for (int i = 0; i < 60; ++i)
+    Put("k" + std::to_string(100 + i) + ".key", Working(static_cast<std::uint32_t>(i + 1)));
+  run().Workers = 2;
+  // Every third look at the clock is a progress step.
+  os.TickStep = 40;
+  std::int32_t stoppedAt = -1;
+  ui.OnProgress = [&](std::int32_t count) {
+    if (p->Progress.CurrentGuiState() == GuiState::GuiReading && count >= 10 && stoppedAt < 0) {
+      stoppedAt = count;
+      p->Progress.StopRequested = true;
+    }
+  };
+  Sort();
+  ui.OnProgress = nullptr;
+
+  ASSERT_GE(stoppedAt, 10);
+  // The workers had read further, but no key after the step was taken in.
+  EXPECT_EQ(run().UniqueKeys, stoppedAt);
+  EXPECT_EQ(ui.Progress.back(), stoppedAt) << "no progress after the stop";
+  EXPECT_EQ(ui.States.back(), GuiState::GuiReading);
+  EXPECT_TRUE(SortedFolders().empty());
+  EXPECT_TRUE(ui.Messages.empty());
+}
+
+TEST_F(RunSortingTest, WorkersAndTheMemoryBoundChangeNothingInTheResult) {
+  // A varied folder: every state, files that are no keys, exact copies,
+  // different keys with one name, keys in sub-folders and in Ignored.
+  Put("a_work.key", Working(0x100));
+  Put("b_elapsing.key", Elapsing(0x200));
+  Put("c_blocked.key", Blocked());
+  Put("d_expired.key", Expired(0x300));
+  Put("e_unknown.key", Unknown(0x400));
+  Put("f_unknown.key", Unknown(0x500));
+  PutText("g_text.key", "not a key at all");
+  PutText("h_notes.key", std::string(400, '.'));
+  Put("sub/deeper/a_copy.key", test::BuildKey(Working(0x100)));
+  KeyFields twin = Working(7);
+  Put("twins/a.key", twin);
+  twin.SignatureSeed = 99;
+  Put("twins/b.key", twin);
+  Put("Ignored/i.key", Working(0x600));
+  Put("more/i_again.key", test::BuildKey(Working(0x600)));
+  for (int i = 0; i < 40; ++i) Put("many/k" + std::to_string(100 + i) + ".key", Working(0x1000 + i));
+
+  struct Config {
+    const char* name;
+    unsigned workers;
+    std::size_t memoryBound;
+  };
+  const Config configs[] = {
+      {"one thread, all keys held", 0, std::size_t{64} << 20},
+      {"workers, every key read again", 3, 0},
+      {"workers, all keys held", 3, std::size_t{64} << 20},
+      {"one worker, a few keys held", 1, 6000},
+  };
+  for (bool altNames : {false, true}) {
+    SCOPED_TRACE(altNames ? "alternative names" : "normal names");
+    p->Settings.UseAltNames = altNames;
+    p->Settings.UseFilter = true;
+    p->Settings.Filter = EmptyFilter;
+    p->Settings.Filter.InDirIgnored = true;
+    std::string reference;
+    for (const Config& config : configs) {
+      SCOPED_TRACE(config.name);
+      for (const std::string& name : SortedFolders()) fs::remove_all(keys / name);
+      ui.Messages.clear();
+      p->KeyReader.InitKeyReader();
+      run().Workers = config.workers;
+      run().MemoryBound = config.memoryBound;
+      Sort();
+
+      // Everything the run leaves: the tree byte for byte (the read-me's
+      // moment is the fake clock's), the list, the counters, the messages.
+      std::string result;
+      for (const auto& [name, content] : Tree(run().SortedFolder)) result += name + "\n" + content + "\n";
+      for (const KeyPathItem& item : run().KeyPaths.Items()) {
+        result += fs::path(item.CurrentPath).generic_string() + " -> " + item.NewPath + "\n";
+      }
+      for (std::int32_t n :
+           {run().KeysFound, run().UniqueKeys, run().IgnoredCount, run().WorkingCount, run().ElapsingCount,
+            run().BlacklistedCount, run().ExpiredCount, run().UnknownCount}) {
+        result += std::to_string(n) + " ";
+      }
+      result += ui.AllText();
+      EXPECT_EQ(run().UniqueKeys, 49);
+      EXPECT_EQ(run().IgnoredCount, 1);
+      EXPECT_TRUE(run().DuplicatesMarked) << "the twins";
+      if (reference.empty()) {
+        reference = result;
+      } else {
+        EXPECT_EQ(result, reference);
+      }
+    }
   }
 }
 

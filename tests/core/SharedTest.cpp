@@ -349,6 +349,41 @@ TEST_F(FileIoTest, FailedWriteKeepsTheOldTargetAndCleansUp) {
   EXPECT_FALSE(error.empty());
 }
 
+TEST_F(FileIoTest, APendingFileIsUnseenUntilCommittedAndGoneWhenDropped) {
+  const std::vector<std::uint8_t> bytes = {'n', 'e', 'w'};
+  Write(dir / "t.txt", "old");
+  {
+    PendingFile file;
+    ASSERT_TRUE(file.Write(dir / "t.txt", bytes));
+    EXPECT_TRUE(file.Pending());
+    EXPECT_EQ(Read(dir / "t.txt"), "old") << "the target is untouched until the commit";
+    EXPECT_EQ(Names().size(), 2u);
+  }
+  EXPECT_EQ(Names(), std::vector<std::string>{"t.txt"}) << "dropped uncommitted: removed";
+
+  PendingFile moved;
+  {
+    PendingFile file;
+    ASSERT_TRUE(file.Write(dir / "t.txt", bytes));
+    moved = std::move(file);
+  }
+  EXPECT_EQ(Names().size(), 2u) << "a moved pending file lives on in its new owner";
+  ASSERT_TRUE(moved.Commit());
+  EXPECT_FALSE(moved.Pending());
+  EXPECT_EQ(Read(dir / "t.txt"), "new");
+  EXPECT_EQ(Names(), std::vector<std::string>{"t.txt"});
+
+  // A commit that fails takes its temporary file with it.
+  fs::create_directory(dir / "taken");
+  Write(dir / "taken" / "inner", "keep");
+  PendingFile blocked;
+  ASSERT_TRUE(blocked.Write(dir / "taken", bytes));
+  std::string error;
+  EXPECT_FALSE(blocked.Commit(&error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(Names(), (std::vector<std::string>{"t.txt", "taken"}));
+}
+
 TEST_F(FileIoTest, WriteIntoAReadOnlyFolderFailsWithoutHarm) {
   fs::create_directory(dir / "ro");
   Write(dir / "ro" / "t.txt", "old");

@@ -108,30 +108,41 @@ void KeyReader::InitKeyReader() {
 void KeyReader::ReadKey(const std::filesystem::path& path) {
   // Keep the byte buffer of the previous key so that reading many keys does
   // not allocate it again each time.
-  ResetKeyRecord(record_);
-  record_.Path = path;
-  record_.Data.swap(spare_);
+  ParsedKey key;
+  key.Record.Path = path;
+  key.Record.Data.swap(spare_);
+  LoadKey(key, settings_.FixDate);
+  // Release the bytes; the buffer itself waits for the next key.
+  spare_.swap(key.Record.Data);
+  spare_.clear();
+  FinishKey(std::move(key), true);
+}
+
+void KeyReader::LoadKey(ParsedKey& key, bool fixDate, std::vector<std::uint8_t>* fileBytes) {
+  KeyRecord& r = key.Record;
+  key.Loaded = LoadKeyFile(r);
+  r.ParseOk = key.Loaded;
+  if (!key.Loaded) return;
+  if (fileBytes != nullptr && r.IsKeyFile) fileBytes->assign(r.Data.begin(), r.Data.end());
+  const bool signatures = CheckSignatures(r);
+  const bool header = ParseKeyHeader(r);
+  const bool licence = ParseLicenceFields(r, fixDate);
+  const bool product = ParseProduct(r);
+  r.ParseOk = signatures && header && licence && product;
+}
+
+void KeyReader::FinishKey(ParsedKey key, bool withReport) {
+  record_ = std::move(key.Record);
+  record_.Data.clear();
 
   const AppSettings& settings = settings_;
-  record_.ParseOk = LoadKeyFile(record_);
-  if (record_.ParseOk) {
-    const bool signatures = CheckSignatures(record_);
-    const bool header = ParseKeyHeader(record_);
-    const bool licence = ParseLicenceFields(record_, settings.FixDate);
-    const bool product = ParseProduct(record_);
-    record_.ParseOk = signatures && header && licence && product;
-
+  if (key.Loaded) {
     ProductIdentity identity =
         products_.IdentifyProduct(record_.ProductMajor, record_.ProductMinor, record_.ProductName);
     record_.ShortName = settings.LowCase ? LowerCase(identity.ShortName) : std::move(identity.ShortName);
     record_.IsHomeProduct = identity.IsHomeProduct;
     record_.IdentifiedByName = identity.IdentifiedByName;
   }
-
-  // Release the bytes; the buffer itself waits for the next key.
-  spare_.swap(record_.Data);
-  spare_.clear();
-  record_.Data.clear();
 
   if (settings.UseAltNames && !record_.ProductName.empty() && !record_.ProductId.empty()) {
     const ProductNames& products = products_;
@@ -151,7 +162,11 @@ void KeyReader::ReadKey(const std::filesystem::path& path) {
   EvaluateState();
   BuildNewName();
   record_.Ignored = ApplyFilter(settings, patterns_, record_, ignoredFolder_);
-  BuildKeyReport(true);
+  if (withReport) {
+    BuildKeyReport(true);
+  } else {
+    record_.ReportText.clear();
+  }
 }
 
 void KeyReader::EvaluateState() {

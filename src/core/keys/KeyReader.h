@@ -30,6 +30,16 @@ MessageIcon KeyInfoIcon(KeyState state);
 bool ApplyFilter(const AppSettings& settings, const FilterPatterns& patterns, const KeyRecord& key,
                  const std::filesystem::path& ignoredFolder);
 
+// A key file read and parsed apart from the reader: every field the file
+// alone decides. The reader's tables and settings are not needed for it, so
+// it may be made on any thread; KeyReader::FinishKey completes it.
+struct ParsedKey {
+  KeyRecord Record;
+  // Whether the file was read at all (a regular file of key size); only a
+  // read file gets a product identity and a product row.
+  bool Loaded = false;
+};
+
 class KeyReader {
  public:
   KeyReader(const AppSettings& settings, const FilterPatterns& patterns, ProductNames& products,
@@ -54,8 +64,21 @@ class KeyReader {
   // Reads the file and fills the whole record: fields, short name, state,
   // sub-folder, new file name, filter verdict and the full report. Never
   // fails: a file that cannot be read is NotAKey, a key that cannot be
-  // parsed is UnknownFormat.
+  // parsed is UnknownFormat. The same as LoadKey followed by FinishKey.
   void ReadKey(const std::filesystem::path& path);
+
+  // The first half of ReadKey: reads key.Record.Path and parses it into
+  // key.Record (which starts out empty; the capacity of its Data is reused).
+  // Touches nothing but its arguments, so several threads may load keys at
+  // once. Leaves the parsed bytes in Data for the caller to release. When
+  // fileBytes is given and the file is a key, it receives the file's bytes
+  // as they are on disk.
+  static void LoadKey(ParsedKey& key, bool fixDate, std::vector<std::uint8_t>* fileBytes = nullptr);
+  // The second half: makes the loaded key the current record and derives
+  // what the reader's tables and settings decide: short name, product row,
+  // state, sub-folder, new file name, filter verdict and, with withReport,
+  // the report. Runs on the reader's thread.
+  void FinishKey(ParsedKey key, bool withReport = true);
 
   // State and SubFolder of the current record (today from the platform).
   void EvaluateState();

@@ -1,6 +1,7 @@
 #include "run/KeyPathList.h"
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 #include "shared/Text.h"
@@ -34,19 +35,27 @@ void clsTXTList_Keyspaths::Clear() {
   sortedCount_ = 0;
 }
 
-void clsTXTList_Keyspaths::AddCurrentPath(std::filesystem::path str) {
-  items_.push_back(KeyPathItem{std::move(str), std::string()});
+void clsTXTList_Keyspaths::AddCurrentPath(std::filesystem::path::string_type str) {
+  items_.push_back(KeyPathItem{std::move(str), std::string(), {}});
 }
 
-const std::filesystem::path& clsTXTList_Keyspaths::GetCurrentPath(std::int32_t itemNum) const {
-  static const std::filesystem::path empty;
-  if (itemNum < 1 || itemNum > Count()) return empty;
+std::filesystem::path clsTXTList_Keyspaths::GetCurrentPath(std::int32_t itemNum) const {
+  if (itemNum < 1 || itemNum > Count()) return {};
   return items_[static_cast<std::size_t>(itemNum - 1)].CurrentPath;
 }
 
 void clsTXTList_Keyspaths::SetNewPath(std::int32_t itemNum, std::string newPath) {
   if (itemNum < 1 || itemNum > Count()) return;
   items_[static_cast<std::size_t>(itemNum - 1)].NewPath = std::move(newPath);
+}
+
+void clsTXTList_Keyspaths::SetBytes(std::int32_t itemNum, std::span<const std::uint8_t> bytes) {
+  if (itemNum < 1 || itemNum > Count()) return;
+  items_[static_cast<std::size_t>(itemNum - 1)].Bytes = bytes;
+}
+
+void clsTXTList_Keyspaths::ReleaseBytes() {
+  for (KeyPathItem& item : items_) item.Bytes = {};
 }
 
 void clsTXTList_Keyspaths::Item(std::int32_t itemNum, std::filesystem::path& currentPath,
@@ -70,25 +79,40 @@ bool clsTXTList_Keyspaths::ProcessDuplicates() {
   // ignored. Exactly equal paths are neighbours after the sort, but paths
   // that differ in case need not be ("A.key", "B.key", "a.key"), so the
   // groups are found on the upper-cased paths; the list keeps its order.
-  std::vector<std::string> folded;
-  folded.reserve(items_.size());
-  for (const KeyPathItem& item : items_) folded.push_back(UpperCase(item.NewPath));
-  std::vector<std::size_t> order(items_.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  // Stable, so the members of a group stay in list order.
-  std::stable_sort(order.begin(), order.end(),
-                   [&folded](std::size_t x, std::size_t y) { return folded[x] < folded[y]; });
+  // Only a hash of each upper-cased path is kept, so the search costs little
+  // memory beside a large list; paths with equal hashes are compared whole.
+  std::vector<std::pair<std::size_t, std::size_t>> byFolded;  // hash, item index
+  byFolded.reserve(items_.size());
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    byFolded.emplace_back(std::hash<std::string>{}(UpperCase(items_[i].NewPath)), i);
+  }
+  // By hash, then by index, so the members of a group stay in list order.
+  std::sort(byFolded.begin(), byFolded.end());
 
   bool marked = false;
   std::vector<std::size_t> group;
-  for (std::size_t i = 0; i < order.size();) {
+  std::vector<std::pair<std::string, std::size_t>> sameHash;  // upper-cased path, item index
+  for (std::size_t i = 0; i < byFolded.size();) {
     std::size_t end = i + 1;
-    while (end < order.size() && folded[order[end]] == folded[order[i]]) ++end;
+    while (end < byFolded.size() && byFolded[end].first == byFolded[i].first) ++end;
     if (end - i >= 2) {
-      group.assign(order.begin() + static_cast<std::ptrdiff_t>(i),
-                   order.begin() + static_cast<std::ptrdiff_t>(end));
-      MarkGroup(group);
-      marked = true;
+      sameHash.clear();
+      for (std::size_t k = i; k < end; ++k) {
+        sameHash.emplace_back(UpperCase(items_[byFolded[k].second].NewPath), byFolded[k].second);
+      }
+      std::stable_sort(sameHash.begin(), sameHash.end(),
+                       [](const auto& x, const auto& y) { return x.first < y.first; });
+      for (std::size_t g = 0; g < sameHash.size();) {
+        std::size_t gEnd = g + 1;
+        while (gEnd < sameHash.size() && sameHash[gEnd].first == sameHash[g].first) ++gEnd;
+        if (gEnd - g >= 2) {
+          group.clear();
+          for (std::size_t k = g; k < gEnd; ++k) group.push_back(sameHash[k].second);
+          MarkGroup(group);
+          marked = true;
+        }
+        g = gEnd;
+      }
     }
     i = end;
   }
@@ -106,13 +130,14 @@ void clsTXTList_Keyspaths::RemoveEmpty() {
     if (front >= back) break;
     std::swap(items_[front], items_[back - 1]);
   }
+  // No shrinking: that would hold the list twice for a moment, at the run's
+  // busiest point for memory.
   items_.resize(front);
-  items_.shrink_to_fit();
 }
 
 int clsTXTList_Keyspaths::Compare(std::size_t i, std::size_t j) const {
   if (int c = CompareText(items_[i].NewPath, items_[j].NewPath)) return c;
-  int c = items_[i].CurrentPath.native().compare(items_[j].CurrentPath.native());
+  int c = items_[i].CurrentPath.compare(items_[j].CurrentPath);
   return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 

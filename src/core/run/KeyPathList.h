@@ -13,11 +13,16 @@
 namespace vostrel {
 
 struct KeyPathItem {
-  // Relative to the key folder, without a leading separator.
-  std::filesystem::path CurrentPath;
+  // Relative to the key folder, without a leading separator, in the
+  // platform's own form. Kept as text rather than as a path object, which
+  // would hold each of its parts again: a scan lists up to 99999 of these.
+  std::filesystem::path::string_type CurrentPath;
   // UTF-8, relative to the sorted folder, with the platform's separators;
   // empty when the file is not copied.
   std::string NewPath;
+  // The file's bytes, held by the run from the reading pass for the copy
+  // while its memory bound allows; empty when the copy reads the file again.
+  std::span<const std::uint8_t> Bytes;
 };
 
 class clsTXTList_Keyspaths {
@@ -30,10 +35,14 @@ class clsTXTList_Keyspaths {
   std::int32_t SortedCount() const { return sortedCount_; }
 
   void Clear();
-  void AddCurrentPath(std::filesystem::path str);
+  void AddCurrentPath(std::filesystem::path::string_type str);
   // An empty path when itemNum is out of range.
-  const std::filesystem::path& GetCurrentPath(std::int32_t itemNum) const;
+  std::filesystem::path GetCurrentPath(std::int32_t itemNum) const;
   void SetNewPath(std::int32_t itemNum, std::string newPath);
+  // The file's bytes for the copy; they belong to the caller.
+  void SetBytes(std::int32_t itemNum, std::span<const std::uint8_t> bytes);
+  // Forgets every item's bytes (before their owner lets go of them).
+  void ReleaseBytes();
   // Leaves both arguments as they were when itemNum is out of range.
   void Item(std::int32_t itemNum, std::filesystem::path& currentPath, std::string& newPath) const;
   // All items in list order, without copying them.

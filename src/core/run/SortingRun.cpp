@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <optional>
+#include <span>
 #include <system_error>
 
+#include "run/OrderedPipeline.h"
 #include "shared/Dates.h"
 #include "shared/FileIo.h"
 #include "shared/Paths.h"
@@ -20,6 +24,17 @@ namespace {
 constexpr char kSeparator = static_cast<char>(fs::path::preferred_separator);
 constexpr std::string_view kSortedFolderName = "!Отсортировано";
 constexpr std::string_view kUnknownFolder = "Неизвестные";
+// How far the workers may run ahead of the calling thread, and how many keys
+// a worker takes at a time. Reading: enough to keep them busy while this
+// thread finishes keys. Copying: little, as keys written ahead are thrown
+// away when the user aborts.
+constexpr std::size_t kReadAhead = 256;
+constexpr std::size_t kReadBatch = 64;
+constexpr std::size_t kCopyAhead = 64;
+constexpr std::size_t kCopyBatch = 16;
+// How long the calling thread waits for a worker before it looks at the
+// progress tick and the stop request again.
+constexpr std::chrono::milliseconds kPollInterval{20};
 
 // Letter case ignored for the Latin letters only: that is all the names
 // compared here ("….key", "Ignored") contain, and it works on names that are
@@ -118,6 +133,7 @@ void SortingRun::SetKeyFolder(const fs::path& folder) {
 
 void SortingRun::ResetRun() {
   KeyPaths.Clear();
+  heldBytes_.Reset(MemoryBound);
   SortedFolderBase.clear();
   SortedFolder.clear();
   progress_.StopRequested = false;
@@ -218,7 +234,11 @@ void SortingRun::ScanFolder(const fs::path& folder, const fs::path& relative, bo
         return;
       }
       ++KeysFound;
-      KeyPaths.AddCurrentPath(relative.empty() ? file : relative / file);
+      // Joined as text: no path object (with its parts) per listed file.
+      fs::path::string_type current = relative.native();
+      if (!current.empty()) current += fs::path::preferred_separator;
+      current += file.native();
+      KeyPaths.AddCurrentPath(std::move(current));
     }
     if (progress_.Tick()) {
       progress_.RefreshProgress(KeysFound, FilesSeen);
@@ -252,6 +272,9 @@ void SortingRun::RunSorting() {
     DuplicatesMarked = KeyPaths.ProcessDuplicates();
     // A window closed while the list was sorted starts no further pass.
     if (KeyPaths.Count() >= 1 && !progress_.StopRequested) {
+      // Named before the window shows the pass, so that the name is known
+      // from its first moment.
+      ChooseSortedFolder();
       progress_.SetGuiState(GuiState::GuiCopying, KeysFound);
       CopyPass();
       if (!progress_.StopRequested) WriteRunFiles();
@@ -262,33 +285,66 @@ void SortingRun::RunSorting() {
   ShowSummary();
 }
 
+unsigned SortingRun::DefaultWorkers() { return std::max(1u, std::thread::hardware_concurrency()); }
+
+bool SortingRun::ProgressStep(std::int32_t count, std::int32_t total) {
+  if (!progress_.Tick()) return true;
+  progress_.RefreshProgress(count, total);
+  return !progress_.StopRequested;
+}
+
 void SortingRun::ReadingPass() {
   const std::int32_t n = KeyPaths.Count();
   // The digests of exactly this run.
   RunDigests.clear();
   RunDigests.reserve(static_cast<std::size_t>(n));
+  KeyPaths.ReleaseBytes();
+  heldBytes_.Reset(MemoryBound);
+
+  // The workers read and parse; this thread finishes each key in list
+  // order, so the outcome never depends on their timing. They see only the
+  // list's source paths, which nothing changes during the pass.
+  struct LoadedKey {
+    ParsedKey Key;
+    std::vector<std::uint8_t> FileBytes;
+  };
+  const std::span<const KeyPathItem> items = KeyPaths.Items();
+  const fs::path& keyFolder = keyFolder_;
+  const bool fixDate = settings_.FixDate;
+  OrderedPipeline<LoadedKey> pipeline(items.size(), Workers, kReadAhead, kReadBatch, [&](std::size_t i) {
+    LoadedKey loaded;
+    loaded.Key.Record.Path = keyFolder / items[i].CurrentPath;
+    KeyReader::LoadKey(loaded.Key, fixDate, &loaded.FileBytes);
+    std::vector<std::uint8_t>().swap(loaded.Key.Record.Data);
+    return loaded;
+  });
+
   for (std::int32_t itemNum = 1; itemNum <= n; ++itemNum) {
+    std::optional<LoadedKey> loaded;
+    while (!(loaded = pipeline.Next(kPollInterval))) {
+      if (!ProgressStep(itemNum - 1, KeysFound)) return;
+    }
     std::string newPath;
-    reader_.ReadKey(keyFolder_ / KeyPaths.GetCurrentPath(itemNum));
-    const KeyRecord& key = reader_.Record();
-    bool kept = key.Digest.has_value();
-    if (kept) {
-      if (RunDigests.insert(*key.Digest).second) {
-        ++UniqueKeys;
-      } else {
+    const std::optional<Md5Digest>& digest = loaded->Key.Record.Digest;
+    const bool duplicate = digest && !RunDigests.insert(*digest).second;
+    if (digest && !duplicate) ++UniqueKeys;
+    // A duplicate has the bytes of a key finished before: it would come to
+    // the same product row and is not copied, so it needs no finishing.
+    if (!duplicate) {
+      reader_.FinishKey(std::move(loaded->Key), false);
+      const KeyRecord& key = reader_.Record();
+      bool kept = key.Digest.has_value();
+      if (kept && key.Ignored) {
         kept = false;
+        ++IgnoredCount;
+      }
+      if (kept) {
+        newPath = NewPathOfCurrentKey();
+        KeyPaths.SetBytes(itemNum, heldBytes_.Keep(loaded->FileBytes));
       }
     }
-    if (kept && key.Ignored) {
-      kept = false;
-      ++IgnoredCount;
-    }
-    if (kept) newPath = NewPathOfCurrentKey();
     KeyPaths.SetNewPath(itemNum, std::move(newPath));
-    if (progress_.Tick()) {
-      progress_.RefreshProgress(itemNum, KeysFound);
-      if (progress_.StopRequested) return;
-    }
+    if (!ProgressStep(itemNum, KeysFound)) return;
   }
 }
 
@@ -351,7 +407,38 @@ std::string SortingRun::ParentFolder(std::string_view path) {
   return last == std::string_view::npos ? std::string() : std::string(path.substr(0, last));
 }
 
-void SortingRun::CopyPass() {
+// What a worker made of one copy: the key written under a temporary name,
+// or the step that failed.
+struct SortingRun::PreparedCopy {
+  enum class Outcome { NoCopy, Written, FolderFailed, WriteFailed };
+  Outcome Result = Outcome::NoCopy;
+  PendingFile File;  // when Written
+};
+
+// The target folders known to exist, shared by the workers: each folder is
+// looked up (and made) once per pass, not once per key.
+class SortingRun::KnownFolders {
+ public:
+  bool Ensure(const fs::path& folder, bool lookAgain) {
+    if (!lookAgain) {
+      std::lock_guard lock(mutex_);
+      if (known_.count(folder.native()) != 0) return true;
+    }
+    // Two workers may make the same folder at once; both then find it made.
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec && !fs::is_directory(folder, ec)) return false;
+    std::lock_guard lock(mutex_);
+    known_.insert(folder.native());
+    return true;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::unordered_set<fs::path::string_type> known_;
+};
+
+void SortingRun::ChooseSortedFolder() {
   std::string base(kSortedFolderName);
   Date listDate = blackList_.BlackListDate();
   if (listDate != UnknownDate) {
@@ -363,69 +450,107 @@ void SortingRun::CopyPass() {
   for (std::int32_t n = 2; ExistsAtAll(SortedFolder); ++n) {
     SortedFolder = keyFolder_ / PathFromUtf8(base + " (" + std::to_string(n) + "й раз)");
   }
+}
 
-  lastTargetFolder_.clear();
+void SortingRun::CopyPass() {
+  if (SortedFolder.empty()) ChooseSortedFolder();
   ownerAccessKnown_ = false;
+  CopyKeys();
+  // Whether the pass ended or was ended, the held bytes are no longer needed.
+  KeyPaths.ReleaseBytes();
+  heldBytes_.Reset(MemoryBound);
+}
+
+void SortingRun::CopyKeys() {
+  // Workers make folders and write each key under a temporary name a few
+  // keys ahead; this thread renames them in list order and asks about every
+  // failure, so the sorted folder grows exactly as with one thread, and an
+  // Abort or a stop leaves no copy past the key it happened at.
+  KnownFolders folders;
+  const std::span<const KeyPathItem> items = KeyPaths.Items();
+  auto targetOf = [this](const KeyPathItem& item) { return SortedFolder / PathFromUtf8(item.NewPath); };
+  OrderedPipeline<PreparedCopy> pipeline(items.size(), Workers, kCopyAhead, kCopyBatch, [&](std::size_t i) {
+    return items[i].NewPath.empty() ? PreparedCopy{}
+                                    : PrepareCopy(items[i], targetOf(items[i]), folders, false);
+  });
+  const std::int32_t total = KeyPaths.Count();
   std::int32_t copied = 0;
-  for (const KeyPathItem& item : KeyPaths.Items()) {
-    if (!item.NewPath.empty()) {
+  for (const KeyPathItem& item : items) {
+    std::optional<PreparedCopy> prepared;
+    while (!(prepared = pipeline.Next(kPollInterval))) {
+      if (!ProgressStep(copied, total)) return;
+    }
+    if (prepared->Result != PreparedCopy::Outcome::NoCopy) {
       ++copied;
-      if (!CopyKeyFile(keyFolder_ / item.CurrentPath, SortedFolder / PathFromUtf8(item.NewPath))) return;
+      if (!FinishCopy(item, targetOf(item), std::move(*prepared), folders)) return;
     }
-    if (progress_.Tick()) {
-      progress_.RefreshProgress(copied, KeyPaths.Count());
-      if (progress_.StopRequested) return;
-    }
+    if (!ProgressStep(copied, total)) return;
   }
 }
 
-bool SortingRun::CopyKeyFile(const fs::path& source, const fs::path& target) {
-  const fs::path folder = target.parent_path();
-  bool firstTry = true;
+SortingRun::PreparedCopy SortingRun::PrepareCopy(const KeyPathItem& item, const fs::path& target,
+                                                 KnownFolders& folders, bool lookAgain) const {
+  if (!folders.Ensure(target.parent_path(), lookAgain)) {
+    PreparedCopy failed;
+    failed.Result = PreparedCopy::Outcome::FolderFailed;
+    return failed;
+  }
+  return WriteCopy(item, target);
+}
+
+SortingRun::PreparedCopy SortingRun::WriteCopy(const KeyPathItem& item, const fs::path& target) const {
+  // Written under a temporary name and renamed only by FinishCopy, so a
+  // failure never leaves a partial key behind, and a key written ahead of
+  // an Abort disappears with its result.
+  PreparedCopy prepared;
+  bool written;
+  if (!item.Bytes.empty()) {
+    written = prepared.File.Write(target, item.Bytes);
+  } else {
+    std::optional<Bytes> bytes = ReadWholeFile(keyFolder_ / item.CurrentPath);
+    written = bytes && prepared.File.Write(target, *bytes);
+  }
+  prepared.Result = written ? PreparedCopy::Outcome::Written : PreparedCopy::Outcome::WriteFailed;
+  return prepared;
+}
+
+bool SortingRun::FinishCopy(const KeyPathItem& item, const fs::path& target, PreparedCopy prepared,
+                            KnownFolders& folders) {
+  using Outcome = PreparedCopy::Outcome;
   while (true) {
-    // Consecutive keys mostly share their folder (the list is sorted), so a
-    // folder made or found for the last key is not looked up again; a retry
-    // always looks.
-    if (!(firstTry && folder == lastTargetFolder_)) {
-      std::error_code ec;
-      if (!fs::is_directory(folder, ec)) {
-        fs::create_directories(folder, ec);
-        if (!fs::is_directory(folder, ec)) {
-          MessageAnswer answer = AskAbortRetryIgnore({"Не могу создать папку", PathText(folder)});
-          if (answer == MessageAnswer::Abort) return false;
-          if (answer == MessageAnswer::Retry) {
-            firstTry = false;
-            continue;
-          }
-        }
-      }
-    }
-    // Written under a temporary name and renamed, so a failure never leaves
-    // a partial key behind.
-    if (!CopyFileReplacing(source, target)) {
-      MessageAnswer answer =
-          AskAbortRetryIgnore({"Не могу скопировать файл", PathText(source), "в файл", PathText(target)});
+    if (prepared.Result == Outcome::FolderFailed) {
+      MessageAnswer answer = AskAbortRetryIgnore({"Не могу создать папку", PathText(target.parent_path())});
       if (answer == MessageAnswer::Abort) return false;
       if (answer == MessageAnswer::Retry) {
-        firstTry = false;
+        prepared = PrepareCopy(item, target, folders, true);
         continue;
       }
-      return true;
+      // Ignore goes on to the copy, which then tells what it met.
+      prepared = WriteCopy(item, target);
     }
-    lastTargetFolder_ = folder;
-    // The copy is a new plain file (no attribute of the source carried
-    // over); the owner must be able to read and change it whatever the umask
-    // says. The umask is the same for every copy, so one look suffices.
-    constexpr fs::perms ownerAccess = fs::perms::owner_read | fs::perms::owner_write;
-    std::error_code ec;
-    if (!ownerAccessKnown_) {
-      fs::file_status status = fs::status(target, ec);
-      ownerAccessNeeded_ = ec || (status.permissions() & ownerAccess) != ownerAccess;
-      ownerAccessKnown_ = !ec;
+    if (prepared.Result == Outcome::Written) {
+      if (prepared.File.Commit()) break;
+      prepared.Result = Outcome::WriteFailed;
     }
-    if (ownerAccessNeeded_) fs::permissions(target, ownerAccess, fs::perm_options::add, ec);
-    return true;
+    MessageAnswer answer = AskAbortRetryIgnore(
+        {"Не могу скопировать файл", PathText(keyFolder_ / item.CurrentPath), "в файл", PathText(target)});
+    if (answer == MessageAnswer::Abort) return false;
+    if (answer != MessageAnswer::Retry) return true;
+    prepared = PrepareCopy(item, target, folders, true);
   }
+
+  // The copy is a new plain file (no attribute of the source carried
+  // over); the owner must be able to read and change it whatever the umask
+  // says. The umask is the same for every copy, so one look suffices.
+  constexpr fs::perms ownerAccess = fs::perms::owner_read | fs::perms::owner_write;
+  std::error_code ec;
+  if (!ownerAccessKnown_) {
+    fs::file_status status = fs::status(target, ec);
+    ownerAccessNeeded_ = ec || (status.permissions() & ownerAccess) != ownerAccess;
+    ownerAccessKnown_ = !ec;
+  }
+  if (ownerAccessNeeded_) fs::permissions(target, ownerAccess, fs::perm_options::add, ec);
+  return true;
 }
 
 MessageAnswer SortingRun::AskAbortRetryIgnore(std::vector<std::string> lines) {

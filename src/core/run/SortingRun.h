@@ -12,6 +12,7 @@
 #include "blacklist/BlackList.h"
 #include "keys/KeyReader.h"
 #include "products/ProductNames.h"
+#include "run/ByteStore.h"
 #include "run/KeyPathList.h"
 #include "settings/AppSettings.h"
 #include "shared/Md5.h"
@@ -85,6 +86,15 @@ class SortingRun {
 
   // The most key files one scan lists; a field so tests can lower it.
   std::int32_t KeyLimit = 99999;
+  // Threads that read and write key files in the reading and copying
+  // passes; with 0 the calling thread does it all.
+  unsigned Workers = DefaultWorkers();
+  // The most bytes of key files the reading pass holds for the copying
+  // pass; keys past it are read again when they are copied.
+  std::size_t MemoryBound = std::size_t{64} << 20;
+
+  // One worker per processor, at least one.
+  static unsigned DefaultWorkers();
 
  private:
   struct DigestHash {
@@ -97,8 +107,26 @@ class SortingRun {
                   bool skipIgnored);
   bool IsIgnoredName(const std::filesystem::path& name) const;
   std::string NewPathOfCurrentKey();
-  // False when the pass must end (the user chose Abort).
-  bool CopyKeyFile(const std::filesystem::path& source, const std::filesystem::path& target);
+  // A progress step for long waits and loops: shows count of total at most
+  // every 100 ms; false when the user asked to stop.
+  bool ProgressStep(std::int32_t count, std::int32_t total);
+
+  // SortedFolder: the first name of the series that does not exist yet.
+  void ChooseSortedFolder();
+  // The copying pass after the sorted folder is chosen.
+  void CopyKeys();
+  struct PreparedCopy;
+  class KnownFolders;
+  // The part of a copy that may run on a worker: the target's folder and
+  // the key written under a temporary name. lookAgain ignores what
+  // folders remembers (a retry).
+  PreparedCopy PrepareCopy(const KeyPathItem& item, const std::filesystem::path& target,
+                           KnownFolders& folders, bool lookAgain) const;
+  PreparedCopy WriteCopy(const KeyPathItem& item, const std::filesystem::path& target) const;
+  // The rest, on the calling thread in list order: the rename, or the
+  // questions about a failure. False when the pass must end (Abort).
+  bool FinishCopy(const KeyPathItem& item, const std::filesystem::path& target, PreparedCopy prepared,
+                  KnownFolders& folders);
   MessageAnswer AskAbortRetryIgnore(std::vector<std::string> lines);
   void WriteAltNameLists();
   void ShowSummary();
@@ -118,8 +146,9 @@ class SortingRun {
   // The Ignored folders of the key folder (any letter case), scanned first
   // and passed over by the scan of the key folder itself.
   std::vector<std::filesystem::path> ignoredFolders_;
-  // The folder the last copy went to, known to exist: saves a look-up per key.
-  std::filesystem::path lastTargetFolder_;
+  // The bytes of the keys the copying pass writes without reading them
+  // again; KeyPaths points into it.
+  ByteStore heldBytes_;
   bool ownerAccessKnown_ = false;
   bool ownerAccessNeeded_ = true;
   std::vector<std::string> summaryLines_;

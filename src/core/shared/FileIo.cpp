@@ -1,11 +1,12 @@
 #include "shared/FileIo.h"
 
-#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
-#include <random>
 #include <system_error>
+#include <thread>
 
 #include "shared/Text.h"
 
@@ -20,16 +21,21 @@ void SetError(std::string* error, const std::string& text) {
 }
 
 // A name in the target's folder, so the rename at the end stays within one
-// file system. 64 random bits make a clash with an existing name as good as
-// impossible, so no time is spent asking the file system first (the copying
-// pass of a run writes tens of thousands of these).
+// file system. Writers run on several threads (and programs) at once, so the
+// name comes from no shared generator: the moment in nanoseconds, the
+// writing thread and the address of its stack (which differs between
+// programs) make a name no other writer uses at the same time, and no time is
+// spent asking the file system first (a run writes tens of thousands).
 fs::path TemporaryNameFor(const fs::path& target) {
-  static std::atomic<unsigned> counter{0};
-  static std::mt19937_64 random{std::random_device{}()};
-  char suffix[40];
-  std::snprintf(suffix, sizeof suffix, ".tmp%016llx-%u", static_cast<unsigned long long>(random()),
-                counter++);
-  fs::path name = ".";
+  const int onStack = 0;
+  const auto moment =
+      static_cast<unsigned long long>(std::chrono::system_clock::now().time_since_epoch().count());
+  std::size_t writer = std::hash<std::thread::id>{}(std::this_thread::get_id());
+  writer ^= reinterpret_cast<std::uintptr_t>(&onStack) * 0x9E3779B97F4A7C15ull;
+  char suffix[48];
+  std::snprintf(suffix, sizeof suffix, ".tmp%016llx-%016llx", moment,
+                static_cast<unsigned long long>(writer));
+  fs::path name(".");
   name += target.filename();
   name += suffix;
   return target.parent_path() / name;
@@ -40,15 +46,15 @@ fs::path TemporaryNameFor(const fs::path& target) {
 std::optional<Bytes> ReadWholeFile(const fs::path& path, std::uintmax_t maxSize) {
   std::error_code ec;
   // Only plain files: opening a pipe or a device could block or never end.
-  if (!fs::is_regular_file(fs::status(path, ec))) return std::nullopt;
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  // The size query fails for anything else, so one look-up answers both.
+  const std::uintmax_t size = fs::file_size(path, ec);
+  if (ec || size > maxSize) return std::nullopt;
+  std::ifstream in;
+  in.rdbuf()->pubsetbuf(nullptr, 0);  // straight into data, no copy through a buffer
+  in.open(path, std::ios::binary);
   if (!in) return std::nullopt;
-  // The size from the open file itself: no second look-up of the path.
-  const std::streamoff size = in.tellg();
-  if (size < 0 || static_cast<std::uintmax_t>(size) > maxSize) return std::nullopt;
-  in.seekg(0);
   Bytes data(static_cast<std::size_t>(size));
-  in.read(reinterpret_cast<char*>(data.data()), size);
+  in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(size));
   data.resize(static_cast<std::size_t>(in.gcount()));
   // The file may have grown under us: read to its end, but never past maxSize.
   char buffer[4096];
@@ -64,21 +70,44 @@ std::optional<Bytes> ReadWholeFile(const fs::path& path, std::uintmax_t maxSize)
   return data;
 }
 
-bool WriteFileReplacing(const fs::path& target, std::span<const std::uint8_t> data, std::string* error) {
+PendingFile::PendingFile(PendingFile&& other) noexcept
+    : target_(std::move(other.target_)), temporary_(std::move(other.temporary_)) {
+  other.temporary_.clear();
+}
+
+PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
+  if (this != &other) {
+    Discard();
+    target_ = std::move(other.target_);
+    temporary_ = std::move(other.temporary_);
+    other.temporary_.clear();
+  }
+  return *this;
+}
+
+void PendingFile::Discard() noexcept {
+  if (temporary_.empty()) return;
+  std::error_code ec;
+  fs::remove(temporary_, ec);
+  temporary_.clear();
+}
+
+bool PendingFile::Write(const fs::path& target, std::span<const std::uint8_t> data, std::string* error) {
+  Discard();
   if (target.filename().empty()) {
     SetError(error, "no file name in " + PathText(target));
     return false;
   }
   fs::path temp = TemporaryNameFor(target);
-  std::error_code ec;
   bool written = false;
   int reason = 0;
   {
     errno = 0;
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    std::ofstream out;
+    out.rdbuf()->pubsetbuf(nullptr, 0);  // one write of the whole data
+    out.open(temp, std::ios::binary | std::ios::trunc);
     if (out) {
       out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-      out.flush();
       if (out) {
         out.close();
         written = static_cast<bool>(out);
@@ -88,19 +117,36 @@ bool WriteFileReplacing(const fs::path& target, std::span<const std::uint8_t> da
     if (!written) reason = errno;
   }
   if (!written) {
-    fs::remove(temp, ec);
+    std::error_code ignored;
+    fs::remove(temp, ignored);
     std::string why = reason != 0 ? std::generic_category().message(reason) : std::string("write failed");
     SetError(error, "cannot write " + PathText(target) + ": " + why);
     return false;
   }
-  fs::rename(temp, target, ec);
-  if (ec) {
-    std::error_code ignored;
-    fs::remove(temp, ignored);
-    SetError(error, "cannot replace " + PathText(target) + ": " + ec.message());
+  target_ = target;
+  temporary_ = std::move(temp);
+  return true;
+}
+
+bool PendingFile::Commit(std::string* error) {
+  if (temporary_.empty()) {
+    SetError(error, "nothing written for " + PathText(target_));
     return false;
   }
+  std::error_code ec;
+  fs::rename(temporary_, target_, ec);
+  if (ec) {
+    Discard();
+    SetError(error, "cannot replace " + PathText(target_) + ": " + ec.message());
+    return false;
+  }
+  temporary_.clear();
   return true;
+}
+
+bool WriteFileReplacing(const fs::path& target, std::span<const std::uint8_t> data, std::string* error) {
+  PendingFile file;
+  return file.Write(target, data, error) && file.Commit(error);
 }
 
 bool WriteFileReplacing(const fs::path& target, std::string_view data, std::string* error) {

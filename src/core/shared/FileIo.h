@@ -19,6 +19,37 @@ using Bytes = std::vector<std::uint8_t>;
 // maxSize (checked before anything is read).
 std::optional<Bytes> ReadWholeFile(const std::filesystem::path& path, std::uintmax_t maxSize = UINTMAX_MAX);
 
+// A file written beside its target under a temporary name, waiting to be
+// renamed over the target. Until Commit the target is untouched; a pending
+// file that is dropped uncommitted is removed, so a failed or abandoned
+// write never leaves a partial file. Any thread may write one; each object
+// belongs to one thread at a time.
+class PendingFile {
+ public:
+  PendingFile() = default;
+  PendingFile(PendingFile&& other) noexcept;
+  PendingFile& operator=(PendingFile&& other) noexcept;
+  PendingFile(const PendingFile&) = delete;
+  PendingFile& operator=(const PendingFile&) = delete;
+  ~PendingFile() { Discard(); }
+
+  // Writes data to a new temporary file for target (with one open, one
+  // write and one close). False, with error set, when that fails; nothing
+  // is left on disk then.
+  bool Write(const std::filesystem::path& target, std::span<const std::uint8_t> data,
+             std::string* error = nullptr);
+  // Renames the written file over the target. False, with error set and the
+  // temporary file removed, when that fails.
+  bool Commit(std::string* error = nullptr);
+  // Removes the temporary file, if any.
+  void Discard() noexcept;
+  bool Pending() const { return !temporary_.empty(); }
+
+ private:
+  std::filesystem::path target_;
+  std::filesystem::path temporary_;
+};
+
 // Writes data to target through a temporary file and a rename. On failure
 // returns false, sets error (UTF-8, for messages) and leaves target as it was.
 bool WriteFileReplacing(const std::filesystem::path& target, std::span<const std::uint8_t> data,
