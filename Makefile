@@ -50,9 +50,11 @@ run: build
 # One build for all the tests, under AddressSanitizer (leaks included) and
 # UndefinedBehaviorSanitizer: every test and the vostrel-cli that the
 # end-to-end tests start. The format check comes first, since it takes a
-# second and the build takes minutes.
+# second and the build takes minutes. Line tables (-g1) are all that the
+# sanitizers' reports need for file and line, and full debug information
+# made this build a sixth slower.
 test: deps format-check
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVOSTREL_SANITIZE=ON $(CMAKE_FLAGS)
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DVOSTREL_SANITIZE=ON $(CMAKE_FLAGS)
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS)
 
