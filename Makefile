@@ -9,7 +9,7 @@ CMAKE_FLAGS += -DVOSTREL_WERROR=ON
 endif
 SAMPLE ?= $(BUILD)/sample-keys
 
-PACKAGES = cmake g++ make git clang-format libgtest-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev
+PACKAGES = cmake g++ make git clang-format libgtest-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev qt6-base-dev qt6-translations-l10n
 
 # The tree is formatted with clang-format 14; another version may break
 # lines differently, so it is taken first where both are installed.

@@ -99,10 +99,11 @@ TEST_F(DateCheck, APlatformWithoutDateSettingsStillWaitsForTheUser) {
     bool OpenDateSettings() override { return false; }
   } plain;
   plain.Moment = os.Moment;
-  ui.Answers = {MessageAnswer::Yes, MessageAnswer::Ok, MessageAnswer::No};
+  ui.Answers = {MessageAnswer::Yes, MessageAnswer::Ok, MessageAnswer::Ok, MessageAnswer::No};
   CheckSystemDate(window, ui, plain, Ymd(2008, 12, 1), false);
-  ASSERT_EQ(ui.Messages.size(), 3u);
-  EXPECT_EQ(ui.Messages[1].Text(), kAfterSettings);
+  ASSERT_EQ(ui.Messages.size(), 4u);
+  EXPECT_EQ(ui.Messages[1].Lines, HowToSetDateLines());
+  EXPECT_EQ(ui.Messages[2].Text(), kAfterSettings);
   EXPECT_FALSE(window.WarnAboutDate);
 }
 

@@ -31,11 +31,17 @@ void CheckSystemDate(MainWindowFields& window, UserInterface& ui, Platform& os, 
                                     "Вероятнее всего системная дата настроена неправильно.", "",
                                     "Хотите настроить системную дату?"}) == MessageAnswer::Yes;
     if (!window.WarnAboutDate) return;
-    // A platform that cannot open them still gets the message, so the user
-    // can set the clock by other means before the check repeats.
-    (void)os.OpenDateSettings();
+    // Without a settings tool the user is told how to set the clock by
+    // other means; the check repeats after OK all the same.
+    if (!os.OpenDateSettings()) ui.Show(MessageIcon::Information, MessageButtons::Ok, 1, HowToSetDateLines());
     ui.Show(MessageIcon::Information, MessageButtons::Ok, 1, {"Нажмите 'OK' после установки верной даты."});
   }
+}
+
+std::vector<std::string> HowToSetDateLines() {
+  return {"Не удалось открыть настройки даты и времени.",
+          "Установите верную дату в настройках системы или командой",
+          "sudo timedatectl set-time \"ГГГГ-ММ-ДД чч:мм:сс\"."};
 }
 
 }  // namespace vostrel

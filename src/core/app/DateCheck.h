@@ -4,6 +4,7 @@
 // would spoil every key's state. The user is offered the system's date
 // settings until the clock is right or they decline.
 #include <string>
+#include <vector>
 
 #include "app/MainWindow.h"
 #include "shared/Dates.h"
@@ -21,5 +22,8 @@ std::string DatesLabelText(bool loading, Date blackListDate, Date today);
 // user has not declined before (WarnAboutDate keeps the last answer).
 void CheckSystemDate(MainWindowFields& window, UserInterface& ui, Platform& os, Date blackListDate,
                      bool loading);
+
+// Told when the platform has no date and time settings tool to open.
+std::vector<std::string> HowToSetDateLines();
 
 }  // namespace vostrel

@@ -83,8 +83,11 @@ bool clsTXTList_Keyspaths::ProcessDuplicates() {
   // memory beside a large list; paths with equal hashes are compared whole.
   std::vector<std::pair<std::size_t, std::size_t>> byFolded;  // hash, item index
   byFolded.reserve(items_.size());
+  // Upper-casing every path takes a noticeable moment on a large list, so
+  // the window keeps getting its progress (the sort is complete by now).
   for (std::size_t i = 0; i < items_.size(); ++i) {
     byFolded.emplace_back(std::hash<std::string>{}(UpperCase(items_[i].NewPath)), i);
+    ReportProgress();
   }
   // By hash, then by index, so the members of a group stay in list order.
   std::sort(byFolded.begin(), byFolded.end());
@@ -93,6 +96,7 @@ bool clsTXTList_Keyspaths::ProcessDuplicates() {
   std::vector<std::size_t> group;
   std::vector<std::pair<std::string, std::size_t>> sameHash;  // upper-cased path, item index
   for (std::size_t i = 0; i < byFolded.size();) {
+    ReportProgress();
     std::size_t end = i + 1;
     while (end < byFolded.size() && byFolded[end].first == byFolded[i].first) ++end;
     if (end - i >= 2) {
@@ -185,6 +189,10 @@ void clsTXTList_Keyspaths::SortByNewPath(std::int32_t a, std::int32_t b) {
   }
 }
 
+void clsTXTList_Keyspaths::ReportProgress() {
+  if (progress_.Tick()) progress_.RefreshProgress(sortedCount_, Count());
+}
+
 void clsTXTList_Keyspaths::SelectionSortRange(std::int32_t a, std::int32_t b) {
   for (std::int32_t i = a; i < b; ++i) {
     std::int32_t smallest = i;
@@ -194,7 +202,7 @@ void clsTXTList_Keyspaths::SelectionSortRange(std::int32_t a, std::int32_t b) {
     SwapItems(static_cast<std::size_t>(i), static_cast<std::size_t>(smallest));
   }
   sortedCount_ += b - a + 1;
-  if (progress_.Tick()) progress_.RefreshProgress(sortedCount_, Count());
+  ReportProgress();
 }
 
 void clsTXTList_Keyspaths::MarkGroup(const std::vector<std::size_t>& members) {

@@ -59,6 +59,8 @@ class clsTXTList_Keyspaths {
   void RemoveEmpty();
   void SortByNewPath(std::int32_t a, std::int32_t b);
   void SelectionSortRange(std::int32_t a, std::int32_t b);
+  // At most every 100 ms: the items placed so far, out of all.
+  void ReportProgress();
   // members: item indices (0-based) of one group, in list order.
   void MarkGroup(const std::vector<std::size_t>& members);
 

@@ -6,22 +6,23 @@ namespace vostrel {
 
 std::string Message::Text() const { return Join(Lines, CRLF); }
 
-MessageAnswer Message::DefaultAnswer() const {
-  auto pick = [this](std::initializer_list<MessageAnswer> answers) {
-    int index = DefaultButton >= 1 && DefaultButton <= static_cast<int>(answers.size()) ? DefaultButton : 1;
-    return *(answers.begin() + (index - 1));
-  };
-  switch (Buttons) {
-    case MessageButtons::Ok: return MessageAnswer::Ok;
-    case MessageButtons::OkCancel: return pick({MessageAnswer::Ok, MessageAnswer::Cancel});
-    case MessageButtons::YesNo: return pick({MessageAnswer::Yes, MessageAnswer::No});
-    case MessageButtons::YesNoCancel:
-      return pick({MessageAnswer::Yes, MessageAnswer::No, MessageAnswer::Cancel});
+std::vector<MessageAnswer> ButtonAnswers(MessageButtons buttons) {
+  switch (buttons) {
+    case MessageButtons::Ok: return {MessageAnswer::Ok};
+    case MessageButtons::OkCancel: return {MessageAnswer::Ok, MessageAnswer::Cancel};
+    case MessageButtons::YesNo: return {MessageAnswer::Yes, MessageAnswer::No};
+    case MessageButtons::YesNoCancel: return {MessageAnswer::Yes, MessageAnswer::No, MessageAnswer::Cancel};
     case MessageButtons::AbortRetryIgnore:
-      return pick({MessageAnswer::Abort, MessageAnswer::Retry, MessageAnswer::Ignore});
-    case MessageButtons::RetryCancel: return pick({MessageAnswer::Retry, MessageAnswer::Cancel});
+      return {MessageAnswer::Abort, MessageAnswer::Retry, MessageAnswer::Ignore};
+    case MessageButtons::RetryCancel: return {MessageAnswer::Retry, MessageAnswer::Cancel};
   }
-  return MessageAnswer::Ok;
+  return {MessageAnswer::Ok};
+}
+
+MessageAnswer Message::DefaultAnswer() const {
+  const std::vector<MessageAnswer> answers = ButtonAnswers(Buttons);
+  const bool valid = DefaultButton >= 1 && DefaultButton <= static_cast<int>(answers.size());
+  return answers[valid ? static_cast<std::size_t>(DefaultButton - 1) : 0];
 }
 
 MessageAnswer UserInterface::Show(MessageIcon icon, MessageButtons buttons, int defaultButton,

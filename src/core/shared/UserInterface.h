@@ -32,6 +32,9 @@ enum class MessageIcon { None, Information, Question, Warning, Error };
 enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel, AbortRetryIgnore, RetryCancel };
 enum class MessageAnswer { Ok, Cancel, Yes, No, Abort, Retry, Ignore };
 
+// The buttons of a box, in the order they are named (and shown).
+std::vector<MessageAnswer> ButtonAnswers(MessageButtons buttons);
+
 struct Message {
   MessageIcon Icon = MessageIcon::None;
   MessageButtons Buttons = MessageButtons::Ok;

@@ -1,0 +1,45 @@
+#include "gui/Widgets.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <algorithm>
+
+namespace vostrel::gui {
+
+void SetHandCursors(QWidget* root, std::initializer_list<const char*> prefixes) {
+  for (QWidget* child : root->findChildren<QWidget*>()) {
+    const QString name = child->objectName();
+    for (const char* prefix : prefixes) {
+      if (name.startsWith(QLatin1String(prefix), Qt::CaseInsensitive)) {
+        child->setCursor(Qt::PointingHandCursor);
+        break;
+      }
+    }
+  }
+}
+
+QPoint PopupPosition(const QWidget* control) {
+  const QPoint cursor = QCursor::pos();
+  const QRect onScreen(control->mapToGlobal(QPoint(0, 0)), control->size());
+  // Edges included, as a click on the last pixel row still hits the control.
+  if (cursor.x() >= onScreen.left() && cursor.x() <= onScreen.right() + 1 && cursor.y() >= onScreen.top() &&
+      cursor.y() <= onScreen.bottom() + 1)
+    return cursor;
+  return control->mapToGlobal(QPoint(0, control->height()));
+}
+
+int Twips(int value) {
+  // Where the desktop asks for larger text by its dots per inch rather than
+  // by a pixel ratio, the layout grows with the fonts.
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const double scale = screen ? std::max(1.0, screen->logicalDotsPerInch() / 96.0) : 1.0;
+  return static_cast<int>(value * scale / 15.0 + 0.5);
+}
+
+QRect TwipsRect(int left, int top, int width, int height) {
+  return QRect(Twips(left), Twips(top), Twips(width), Twips(height));
+}
+
+}  // namespace vostrel::gui
