@@ -3,7 +3,16 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QTimer>
 #include <QTranslator>
+
+#include "app/CommandLine.h"
+#include "app/Program.h"
+#include "app/WindowLifecycle.h"
+#include "gui/GuiPlatform.h"
+#include "gui/GuiUserInterface.h"
+#include "gui/MainWindow.h"
+#include "gui/QtPaths.h"
 
 namespace vostrel::gui {
 
@@ -16,9 +25,40 @@ void InstallTranslations(QApplication& app) {
     delete translator;
 }
 
+std::string ProcessArguments() {
+  QStringList arguments = QCoreApplication::arguments();
+  if (!arguments.isEmpty()) arguments.removeFirst();
+  std::vector<std::string> texts;
+  for (const QString& argument : arguments) texts.push_back(U8(argument));
+  return JoinArguments(texts);
+}
+
 int RunProgram(QApplication& app) {
   InstallTranslations(app);
-  return 0;
+  QApplication::setApplicationName(QStringLiteral("Vostrel"));
+  QApplication::setDesktopFileName(QStringLiteral("vostrel"));
+  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("vostrel")));
+
+  GuiPlatform os;
+  GuiUserInterface ui;
+  Program program(ui, os);
+  if (!InitProgram(program, ProcessArguments())) return 1;
+
+  MainWindow window(program, ui);
+  ui.Attach(&window);
+  window.Load();
+  window.show();
+  QTimer::singleShot(0, &window, [&window] {
+    if (!window.Activate()) {
+      window.ForceUnload();
+      return;
+    }
+    // The README's screenshots show the filter dialog over the window.
+    if (qEnvironmentVariable("VOSTREL_SCREENSHOT") == QLatin1String("filter")) window.ShowFilter();
+  });
+  const int code = app.exec();
+  ui.Attach(nullptr);
+  return code;
 }
 
 }  // namespace vostrel::gui

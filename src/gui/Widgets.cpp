@@ -1,6 +1,7 @@
 #include "gui/Widgets.h"
 
 #include <QCursor>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -30,12 +31,29 @@ QPoint PopupPosition(const QWidget* control) {
   return control->mapToGlobal(QPoint(0, control->height()));
 }
 
+namespace {
+double layoutScale = 1.0;
+}  // namespace
+
+void SetLayoutScale(double scale) { layoutScale = std::max(1.0, scale); }
+
+double FitScale(const QFont& font, std::initializer_list<TextFit> texts) {
+  const QFontMetrics metrics(font);
+  double scale = 1.0;
+  for (const TextFit& fit : texts) {
+    const double available = fit.WidthTwips / 15.0;
+    const double needed = metrics.horizontalAdvance(fit.Text) + fit.ExtraPixels;
+    scale = std::max(scale, needed / available);
+  }
+  return scale;
+}
+
 int Twips(int value) {
   // Where the desktop asks for larger text by its dots per inch rather than
   // by a pixel ratio, the layout grows with the fonts.
   const QScreen* screen = QGuiApplication::primaryScreen();
   const double scale = screen ? std::max(1.0, screen->logicalDotsPerInch() / 96.0) : 1.0;
-  return static_cast<int>(value * scale / 15.0 + 0.5);
+  return static_cast<int>(value * scale * layoutScale / 15.0 + 0.5);
 }
 
 QRect TwipsRect(int left, int top, int width, int height) {

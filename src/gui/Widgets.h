@@ -1,7 +1,9 @@
 #pragma once
 // Small window helpers both windows share.
+#include <QFont>
 #include <QPoint>
 #include <QRect>
+#include <QString>
 #include <initializer_list>
 
 class QWidget;
@@ -25,5 +27,20 @@ QPoint PopupPosition(const QWidget* control);
 // inch without one scales the layout here.
 QRect TwipsRect(int left, int top, int width, int height);
 int Twips(int value);
+
+// A further factor on every twip measure, set before a window is built:
+// the desktop's font may be wider than the one the layout was drawn for,
+// and a window that grows a little is better than clipped captions.
+void SetLayoutScale(double scale);
+
+// The factor by which a layout must grow so that each text, in the font,
+// fits its width in twips (plus extra pixels for a check box's box or a
+// list's arrow); never below 1.
+struct TextFit {
+  QString Text;
+  int WidthTwips = 0;
+  int ExtraPixels = 0;
+};
+double FitScale(const QFont& font, std::initializer_list<TextFit> texts);
 
 }  // namespace vostrel::gui

@@ -1,5 +1,9 @@
 #include "app/MainWindow.h"
 
+#include <charconv>
+
+#include "shared/Version.h"
+
 namespace vostrel {
 
 void ApplyNamingMode(MainWindowFields& window, AppSettings& settings) {
@@ -32,6 +36,63 @@ ExtendedCheck UpdateExtendedCheck(const AppSettings& s) {
                  int{s.FixDate && !s.SimpleNames};
   if (on == 0) return ExtendedCheck::Unchecked;
   return on < full ? ExtendedCheck::Grayed : ExtendedCheck::Checked;
+}
+
+OptionControlsEnabled OptionEnabling(bool optionsEnabled, const AppSettings& s) {
+  OptionControlsEnabled e;
+  const bool normal = optionsEnabled && !s.UseAltNames;
+  e.SelectElapsing = normal;
+  e.ElapsingRange = normal && s.SelectElapsing;
+  e.UseFilter = optionsEnabled;
+  e.UseFilterButton = optionsEnabled && s.UseFilter;
+  e.Extended = optionsEnabled;
+  e.ExtraSorting = normal;
+  e.SimpleNames = normal;
+  e.FixDate = normal && !s.SimpleNames;
+  e.UANNoID = optionsEnabled && s.UseAltNames;
+  e.LowCase = optionsEnabled;
+  return e;
+}
+
+std::string ElapsingRangeText(std::int16_t days) { return std::to_string(days) + " дней"; }
+
+std::int16_t ElapsingRangeFromText(std::string_view entry) {
+  const std::size_t blank = entry.find(' ');
+  if (blank == std::string_view::npos) return 100;
+  std::int16_t days = 0;
+  const char* first = entry.data();
+  const char* last = entry.data() + blank;
+  auto [end, ec] = std::from_chars(first, last, days);
+  if (ec != std::errc{} || end != last || days == 0) return 100;
+  return days;
+}
+
+bool FilterHasCriterion(const KeyFilter& filter) { return !FiltersEqual(filter, EmptyFilter, false); }
+
+StartAction StartButtonAction(GuiState state) {
+  switch (state) {
+    case GuiState::GuiNoKeys: return StartAction::ChooseFolder;
+    case GuiState::GuiSearching: return StartAction::AskStopScan;
+    case GuiState::GuiReady: return StartAction::RunSorting;
+    default: return StartAction::None;
+  }
+}
+
+void AskStopScan(UserInterface& ui, bool& stopRequested) {
+  if (ui.Show(MessageIcon::Question, MessageButtons::YesNo, 2,
+              {"Вы действительно хотите прервать поиск ключей?"}) == MessageAnswer::Yes)
+    stopRequested = true;
+}
+
+std::vector<std::string> AboutLines() {
+  return {std::string(ProgramTitle),
+          "",
+          "Наводит порядок в папке с файлами-ключами:",
+          "читает каждый ключ и раскладывает копии по состояниям",
+          "под понятными именами. Исходная папка не меняется.",
+          "",
+          "Программа распространяется бесплатно.",
+          "Пользуйтесь с удовольствием!"};
 }
 
 }  // namespace vostrel

@@ -2,11 +2,15 @@
 // The main window's own fields and the decisions that do not need a screen:
 // the desktop window keeps one MainWindowFields (the Program owns it), draws
 // what the fields say and forwards its events to the operations here.
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/WindowTexts.h"
+#include "filter/Filter.h"
 #include "settings/AppSettings.h"
 #include "shared/UserInterface.h"
 
@@ -66,5 +70,46 @@ enum class ExtendedCheck { Unchecked, Grayed, Checked };
 // current naming mode lets the user change is on, greyed in between. The
 // date option does not count while simple names make it void.
 ExtendedCheck UpdateExtendedCheck(const AppSettings& settings);
+
+// Which option controls and extended items are enabled, by whether the
+// state allows options at all and by the settings (the ticks of the two
+// check boxes mirror SelectElapsing and UseFilter).
+struct OptionControlsEnabled {
+  bool SelectElapsing = false;
+  bool ElapsingRange = false;  // the label and the drop-down list
+  bool UseFilter = false;
+  bool UseFilterButton = false;
+  bool Extended = false;
+  bool ExtraSorting = false;
+  bool SimpleNames = false;
+  bool FixDate = false;
+  bool UANNoID = false;
+  bool LowCase = false;
+};
+OptionControlsEnabled OptionEnabling(bool optionsEnabled, const AppSettings& settings);
+
+// The entries of the elapsing range list, in days.
+inline constexpr std::array<std::int16_t, 5> ElapsingRanges = {10, 30, 90, 100, 365};
+// "100 дней": the entry of a number of days.
+std::string ElapsingRangeText(std::int16_t days);
+// The days of a chosen entry: the number before its first blank; 100 when
+// there is no blank, no number, or 0.
+std::int16_t ElapsingRangeFromText(std::string_view entry);
+
+// Whether the filter dialog opened by ticking "use the filter" may be
+// accepted unchanged: a filter with any criterion is set already.
+bool FilterHasCriterion(const KeyFilter& filter);
+
+// What the start button does in a state.
+enum class StartAction { None, ChooseFolder, AskStopScan, RunSorting };
+StartAction StartButtonAction(GuiState state);
+
+// The question of the start button while searching. Yes sets the one
+// signal the scan polls; the scan then ends at its next step.
+void AskStopScan(UserInterface& ui, bool& stopRequested);
+
+// The about box: the program's name and version, what it does, and two
+// closing lines.
+std::vector<std::string> AboutLines();
 
 }  // namespace vostrel
