@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/MainWindow.h"
+#include "support/Fakes.h"
 
 namespace vostrel {
 namespace {
@@ -85,6 +86,75 @@ TEST(MainWindow, ExtendedCheckCountsWhatTheModeLetsTheUserChange) {
     s.UANNoID = c.nameOnly;
     EXPECT_EQ(UpdateExtendedCheck(s), c.expected) << c.what;
   }
+}
+
+TEST(MainWindow, OptionControlsFollowTheStateTheModeAndTheTicks) {
+  AppSettings normal;  // elapsing ticked, filter off
+  OptionControlsEnabled e = OptionEnabling(true, normal);
+  EXPECT_TRUE(e.SelectElapsing && e.ElapsingRange && e.UseFilter && e.Extended);
+  EXPECT_FALSE(e.UseFilterButton);
+  EXPECT_TRUE(e.ExtraSorting && e.SimpleNames && e.FixDate && e.LowCase);
+  EXPECT_FALSE(e.UANNoID);
+
+  AppSettings simple = normal;
+  simple.SimpleNames = true;
+  simple.SelectElapsing = false;
+  simple.UseFilter = true;
+  e = OptionEnabling(true, simple);
+  EXPECT_FALSE(e.FixDate);  // void with simple names
+  EXPECT_FALSE(e.ElapsingRange);
+  EXPECT_TRUE(e.SelectElapsing && e.UseFilterButton);
+
+  AppSettings alt = normal;
+  alt.UseAltNames = true;
+  e = OptionEnabling(true, alt);
+  EXPECT_FALSE(e.SelectElapsing || e.ElapsingRange || e.ExtraSorting || e.SimpleNames || e.FixDate);
+  EXPECT_TRUE(e.UANNoID && e.LowCase && e.UseFilter && e.Extended);
+
+  // Loading or running: nothing at all.
+  e = OptionEnabling(false, simple);
+  EXPECT_FALSE(e.SelectElapsing || e.ElapsingRange || e.UseFilter || e.UseFilterButton || e.Extended ||
+               e.ExtraSorting || e.SimpleNames || e.FixDate || e.UANNoID || e.LowCase);
+}
+
+TEST(MainWindow, ElapsingRangeEntries) {
+  EXPECT_EQ(ElapsingRangeText(100), "100 дней");
+  EXPECT_EQ(ElapsingRangeText(45), "45 дней");
+  const std::pair<std::string, std::int16_t> cases[] = {
+      {"30 дней", 30}, {"365 дней", 365}, {"45 дней", 45},  {"дней", 100},       {"0 дней", 100},
+      {"x дней", 100}, {"", 100},         {"7x дней", 100}, {"99999 дней", 100},
+  };
+  for (const auto& [entry, days] : cases) EXPECT_EQ(ElapsingRangeFromText(entry), days) << entry;
+}
+
+TEST(MainWindow, StartButtonAndItsStopQuestion) {
+  EXPECT_EQ(StartButtonAction(GuiState::GuiNoKeys), StartAction::ChooseFolder);
+  EXPECT_EQ(StartButtonAction(GuiState::GuiSearching), StartAction::AskStopScan);
+  EXPECT_EQ(StartButtonAction(GuiState::GuiReady), StartAction::RunSorting);
+  for (GuiState s : {GuiState::GuiLoading, GuiState::GuiReading, GuiState::GuiCopying, GuiState::GuiFinished})
+    EXPECT_EQ(StartButtonAction(s), StartAction::None);
+
+  test::FakeUi ui;
+  bool stop = false;
+  AskStopScan(ui, stop);  // the default button is No
+  EXPECT_FALSE(stop);
+  ASSERT_EQ(ui.Messages.size(), 1u);
+  EXPECT_EQ(ui.Messages[0].Text(), "Вы действительно хотите прервать поиск ключей?");
+  EXPECT_EQ(ui.Messages[0].Icon, MessageIcon::Question);
+  ui.Answers = {MessageAnswer::Yes};
+  AskStopScan(ui, stop);
+  EXPECT_TRUE(stop);
+}
+
+TEST(MainWindow, TheFilterBoxAcceptsAFilterWithAnyCriterionUnchanged) {
+  EXPECT_FALSE(FilterHasCriterion(EmptyFilter));
+  KeyFilter onlyText = EmptyFilter;
+  onlyText.Str = "KAV*";  // a text without its box ticked is no criterion
+  EXPECT_FALSE(FilterHasCriterion(onlyText));
+  EXPECT_TRUE(FilterHasCriterion(PresetHome));
+  KeyFilter ignored = EmptyFilter;
+  ignored.InDirIgnored = true;
+  EXPECT_TRUE(FilterHasCriterion(ignored));
 }
 
 }  // namespace

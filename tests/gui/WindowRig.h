@@ -1,0 +1,56 @@
+#pragma once
+// A real main window on a Program in a temporary folder: the program file
+// lies in prog/, with or without a "Keys" folder beside it. The platform is
+// the scripted one of the engine's tests; boxes and pickers are scripted.
+#include <QAbstractButton>
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/Program.h"
+#include "gui/GuiUserInterface.h"
+#include "gui/MainWindow.h"
+#include "support/Fakes.h"
+
+namespace vostrel::gui::test {
+
+struct RigOptions {
+  int Keys = -1;          // keys in prog/Keys; -1: no such folder
+  std::string Arguments;  // the command line
+  std::string Ini;        // the settings file's text, when not empty
+  bool Activate = true;   // run the first activation
+};
+
+class WindowRig {
+ public:
+  explicit WindowRig(const RigOptions& options = {});
+  ~WindowRig();
+
+  template <class T>
+  T* Find(const char* name) const {
+    T* found = Window->findChild<T*>(QLatin1String(name));
+    if (!found) qFatal("no control %s", name);
+    return found;
+  }
+  QAction* Action(const char* name) const { return Find<QAction>(name); }
+  std::filesystem::path Folder(const std::string& name) const { return Dir.path() / name; }
+  // A folder with that many distinct keys (and one text file).
+  std::filesystem::path MakeKeyFolder(const std::string& name, int keys) const;
+  GuiState State() const { return Window->CurrentGuiState(); }
+
+  vostrel::test::TempDir Dir;
+  vostrel::test::FakePlatform Os;
+  GuiUserInterface Ui;
+  std::unique_ptr<Program> P;
+  std::unique_ptr<MainWindow> Window;
+};
+
+// The text of every message shown since the last call, one per entry.
+QStringList TakeMessages();
+
+}  // namespace vostrel::gui::test
