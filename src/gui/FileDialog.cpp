@@ -102,9 +102,11 @@ std::filesystem::path FileDialog::GetFolderPath(QWidget* owner, const std::strin
     picks_.pop_front();
   } else {
     // A window title has one line: the prompt's lines follow each other.
+    // Read-only: choosing a folder is no place to make one.
     QString title = Q(prompt).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
     QString folder = QFileDialog::getExistingDirectory(
-        owner, title, StartFolder(lastFolder), QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+        owner, title, StartFolder(lastFolder),
+        QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog | QFileDialog::ReadOnly);
     if (!folder.isEmpty()) chosen = ToPath(folder);
   }
   if (chosen.empty()) return {};

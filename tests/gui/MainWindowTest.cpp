@@ -111,6 +111,17 @@ class MainWindowTest : public QObject {
     QVERIFY(rig.P->Startup.StartKeyFolder.empty());
   }
 
+  void aFolderGivenOnTheCommandLineIsScannedAtStart() {
+    vostrel::test::TempDir elsewhere;
+    const fs::path folder = elsewhere.path() / "Папка с ключами";
+    fs::create_directories(folder);
+    vostrel::test::WriteKey(folder / "a.key", vostrel::test::TypicalKey(1));
+    WindowRig rig({.Arguments = "-targetdir=\"" + folder.string() + "\""});
+    QCOMPARE(rig.State(), GuiState::GuiReady);
+    QCOMPARE(rig.P->Run.KeyFolder(), folder);
+    QVERIFY(rig.P->Startup.StartFolderGiven);
+  }
+
   void aScanGoesOnAfterNoAndStopsAfterYes() {
     WindowRig rig;
     const fs::path folder = rig.MakeKeyFolder("many", 30);
@@ -197,6 +208,22 @@ class MainWindowTest : public QObject {
     QVERIFY(rig.P->Run.KeysFound < 20);
     // Nothing is drawn any more once the window is going away.
     QCOMPARE(rig.State(), GuiState::GuiSearching);
+  }
+
+  void closingDuringARunStopsItBeforeTheSummary() {
+    WindowRig rig({.Keys = 20});
+    auto* poll = new QTimer(rig.Window.get());
+    connect(poll, &QTimer::timeout, [&] {
+      if (rig.State() != GuiState::GuiReading) return;
+      poll->stop();
+      MessageBox::SetNextAnswer(MessageAnswer::Yes);
+      rig.Window->close();
+    });
+    poll->start(0);
+    rig.Find<QPushButton>("cmdStart")->click();
+    QCOMPARE(TakeMessages(), QStringList{QStringLiteral("Программа занята.\r\nПрервать ее работу?")});
+    QVERIFY(!rig.Window->isVisible());
+    QCOMPARE(rig.State(), GuiState::GuiReading);  // no further pass started
   }
 
   void defaultOptionsAndTheExtendedBox() {
