@@ -1,6 +1,7 @@
 #include "gui/MessageBox.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <map>
@@ -41,6 +42,28 @@ QMessageBox::ButtonRole RoleOf(MessageAnswer answer, MessageButtons buttons) {
   }
 }
 
+// Lines with TABs line their values up in columns. The TAB counts were
+// chosen for the wide tab stops of another system's boxes; a table lines
+// the values up whatever the font, and a line without a TAB spans it.
+QString ColumnsHtml(const QString& joined) {
+  QString html = QStringLiteral("<table cellspacing=\"0\" cellpadding=\"0\">");
+  for (const QString& text : joined.split(QStringLiteral("\r\n"))) {
+    const qsizetype tab = text.indexOf(QLatin1Char('\t'));
+    html += QStringLiteral("<tr>");
+    if (tab < 0) {
+      html += QStringLiteral("<td colspan=\"2\" style=\"white-space:pre\">") +
+              (text.isEmpty() ? QStringLiteral("&nbsp;") : text.toHtmlEscaped()) + QStringLiteral("</td>");
+    } else {
+      const QString value = text.mid(tab).remove(QLatin1Char('\t'));
+      html += QStringLiteral("<td style=\"white-space:pre; padding-right:12px\">") +
+              text.left(tab).toHtmlEscaped() + QStringLiteral("</td><td style=\"white-space:pre\">") +
+              value.toHtmlEscaped() + QStringLiteral("</td>");
+    }
+    html += QStringLiteral("</tr>");
+  }
+  return html + QStringLiteral("</table>");
+}
+
 }  // namespace
 
 MessageAnswer MessageBox::Show(QWidget* parent, const Message& message) {
@@ -55,9 +78,21 @@ MessageAnswer MessageBox::Show(QWidget* parent, const Message& message) {
   QMessageBox box(parent ? parent : QApplication::activeWindow());
   box.setIcon(IconOf(message.Icon));
   box.setWindowTitle(QString::fromStdString(message.Title));
-  box.setTextFormat(Qt::PlainText);
-  // The lines are joined by CR LF; a label wants a bare line feed.
-  box.setText(QString::fromStdString(message.Text()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+  const bool columns = message.Text().find('\t') != std::string::npos;
+  if (columns) {
+    box.setTextFormat(Qt::RichText);
+    box.setText(ColumnsHtml(QString::fromStdString(message.Text())));
+  } else {
+    box.setTextFormat(Qt::PlainText);
+    // The lines are joined by CR LF; a label wants a bare line feed.
+    box.setText(QString::fromStdString(message.Text()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+  }
+  // A line is never broken: a report's value or a path stays whole, and
+  // its text can be selected and copied.
+  if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+    label->setWordWrap(false);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  }
 
   const std::vector<MessageAnswer> answers = ButtonAnswers(message.Buttons);
   std::map<QAbstractButton*, MessageAnswer> answerOf;
