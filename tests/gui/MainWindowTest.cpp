@@ -57,6 +57,22 @@ bool DragAndDrop(QWidget* target, const std::vector<fs::path>& paths) {
   return drop.isAccepted();
 }
 
+// Works the modal filter dialog once it is up. Checks belong after the
+// dialog has closed: a failed check inside would leave it open.
+void WithFilterDialog(std::function<void(QWidget* dialog)> act) {
+  QTimer::singleShot(0, [act = std::move(act)] {
+    if (QWidget* dialog = QApplication::activeModalWidget()) act(dialog);
+  });
+}
+
+bool OkEnabled(QWidget* dialog) {
+  return dialog->findChild<QPushButton*>(QStringLiteral("cmdOK"))->isEnabled();
+}
+
+void Press(QWidget* dialog, const char* button) {
+  dialog->findChild<QPushButton*>(QLatin1String(button))->click();
+}
+
 }  // namespace
 
 class MainWindowTest : public QObject {
@@ -69,7 +85,7 @@ class MainWindowTest : public QObject {
   }
 
   void startsLoadingThenScansTheKeysBesideTheProgram() {
-    WindowRig rig({.Keys = 3, .Activate = false});
+    WindowRig rig(RigOptions().Keys(3).WithoutActivation());
     QCOMPARE(rig.Find<QLabel>("lblKeysCount")->text(), QStringLiteral("Загружаюсь..."));
     QVERIFY(!rig.Action("mnuMainOpenKey")->isEnabled());
     QVERIFY(!rig.Find<QPushButton>("cmdStart")->isEnabled());
@@ -116,7 +132,7 @@ class MainWindowTest : public QObject {
     const fs::path folder = elsewhere.path() / "Папка с ключами";
     fs::create_directories(folder);
     vostrel::test::WriteKey(folder / "a.key", vostrel::test::TypicalKey(1));
-    WindowRig rig({.Arguments = "-targetdir=\"" + folder.string() + "\""});
+    WindowRig rig(RigOptions().Arguments("-targetdir=\"" + folder.string() + "\""));
     QCOMPARE(rig.State(), GuiState::GuiReady);
     QCOMPARE(rig.P->Run.KeyFolder(), folder);
     QVERIFY(rig.P->Startup.StartFolderGiven);
@@ -153,7 +169,7 @@ class MainWindowTest : public QObject {
   }
 
   void aRunGoesThroughItsPassesToTheSummaryAndEnds() {
-    WindowRig rig({.Keys = 4});
+    WindowRig rig(RigOptions().Keys(4));
     auto* start = rig.Find<QPushButton>("cmdStart");
     QStringList captions;
     QTimer watch;
@@ -211,7 +227,7 @@ class MainWindowTest : public QObject {
   }
 
   void closingDuringARunStopsItBeforeTheSummary() {
-    WindowRig rig({.Keys = 20});
+    WindowRig rig(RigOptions().Keys(20));
     auto* poll = new QTimer(rig.Window.get());
     connect(poll, &QTimer::timeout, [&] {
       if (rig.State() != GuiState::GuiReading) return;
@@ -257,8 +273,44 @@ class MainWindowTest : public QObject {
     QVERIFY(!rig.P->Settings.SelectElapsing && !range->isEnabled());
   }
 
+  void theFilterIsInUseOnlyAfterOKWithACriterion() {
+    WindowRig rig;
+    auto* box = rig.Find<QCheckBox>("chkUseFilter");
+    auto* button = rig.Find<QPushButton>("cmdUseFilter");
+    QString name;
+    bool okAtOnce = false;
+
+    // The start-up filter has criteria: the box's dialog may be accepted
+    // unchanged. Cancel leaves the filter off.
+    WithFilterDialog([&](QWidget* dialog) {
+      name = dialog->objectName();
+      okAtOnce = OkEnabled(dialog);
+      Press(dialog, "cmdCancel");
+    });
+    box->click();
+    QCOMPARE(name, QStringLiteral("frmFilter"));
+    QVERIFY(okAtOnce);
+    QVERIFY(!box->isChecked() && !rig.P->Settings.UseFilter && !button->isEnabled());
+
+    WithFilterDialog([&](QWidget* dialog) { Press(dialog, "cmdOK"); });
+    box->click();
+    QVERIFY(box->isChecked() && rig.P->Settings.UseFilter && button->isEnabled());
+
+    // ">>>" asks for a change first; a filter cleared of every criterion
+    // switches the filter off.
+    WithFilterDialog([&](QWidget* dialog) {
+      okAtOnce = OkEnabled(dialog);
+      dialog->findChild<QAction*>(QStringLiteral("mnuFilterClean"))->trigger();
+      Press(dialog, "cmdOK");
+    });
+    button->click();
+    QVERIFY(!okAtOnce);
+    QVERIFY(!box->isChecked() && !rig.P->Settings.UseFilter && !button->isEnabled());
+    QVERIFY(rig.P->Window.DropReady);
+  }
+
   void settingsFileAndAlternativeNaming() {
-    WindowRig rig({.Arguments = "-usealtnames", .Ini = "[Vostrel]\r\nElapsingRange=45\r\n"});
+    WindowRig rig(RigOptions().Arguments("-usealtnames").Ini("[Vostrel]\r\nElapsingRange=45\r\n"));
     QCOMPARE(rig.Window->windowTitle(), QStringLiteral("Vostrel | AltNames"));
     auto* range = rig.Find<QComboBox>("cmbElapsingRange");
     QCOMPARE(range->currentText(), QStringLiteral("45 дней"));
@@ -307,7 +359,7 @@ class MainWindowTest : public QObject {
   }
 
   void menusFollowTheStateAndOpenTheirCommands() {
-    WindowRig rig({.Keys = 1});
+    WindowRig rig(RigOptions().Keys(1));
     const fs::path key = rig.Dir.path() / "prog" / "Keys" / "key0.key";
 
     // F3 opens a key.
@@ -344,7 +396,7 @@ class MainWindowTest : public QObject {
   }
 
   void blackListCommands() {
-    WindowRig rig({.Keys = 1});
+    WindowRig rig(RigOptions().Keys(1));
     // Cancel on the download message leaves the link on the clipboard.
     MessageBox::SetNextAnswer(MessageAnswer::Cancel);
     rig.Action("mnuMainDownloadBlackList")->trigger();
@@ -369,7 +421,7 @@ class MainWindowTest : public QObject {
   }
 
   void unsigningMakesACopyAfterItsQuestions() {
-    WindowRig rig({.Keys = 1});
+    WindowRig rig(RigOptions().Keys(1));
     const fs::path key = rig.Dir.path() / "prog" / "Keys" / "key0.key";
     const fs::path copy = rig.Folder("copy.key");
     MessageBox::SetNextAnswer(MessageAnswer::No);   // no help, please

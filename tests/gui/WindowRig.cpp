@@ -18,16 +18,16 @@ WindowRig::WindowRig(const RigOptions& options) {
   fs::create_directories(prog);
   Os.Program = prog / "vostrel";
   Os.Env["TEMP"] = (Dir.path() / "tmp").string();
-  if (options.Keys >= 0) MakeKeyFolder("prog/Keys", options.Keys);
-  if (!options.Ini.empty()) std::ofstream(prog / "vostrel.ini") << options.Ini;
+  if (options.KeyCount >= 0) MakeKeyFolder("prog/Keys", options.KeyCount);
+  if (!options.IniText.empty()) std::ofstream(prog / "vostrel.ini") << options.IniText;
 
   P = std::make_unique<Program>(Ui, Os);
-  if (!InitProgram(*P, options.Arguments)) qFatal("the command line ended the program");
+  if (!InitProgram(*P, options.CommandLine)) qFatal("the command line ended the program");
   Window = std::make_unique<MainWindow>(*P, Ui);
   Ui.Attach(Window.get());
   Window->Load();
   Window->show();
-  if (options.Activate && !Window->Activate()) qFatal("the first activation failed");
+  if (options.RunActivation && !Window->Activate()) qFatal("the first activation failed");
 }
 
 WindowRig::~WindowRig() {

@@ -20,15 +20,20 @@
 namespace vostrel::gui::test {
 
 struct RigOptions {
-  int Keys = -1;          // keys in prog/Keys; -1: no such folder
-  std::string Arguments;  // the command line
-  std::string Ini;        // the settings file's text, when not empty
-  bool Activate = true;   // run the first activation
+  int KeyCount = -1;          // keys in prog/Keys; -1: no such folder
+  std::string CommandLine;    // the command line
+  std::string IniText;        // the settings file's text, when not empty
+  bool RunActivation = true;  // run the first activation
+
+  RigOptions& Keys(int count) { return KeyCount = count, *this; }
+  RigOptions& Arguments(std::string text) { return CommandLine = std::move(text), *this; }
+  RigOptions& Ini(std::string text) { return IniText = std::move(text), *this; }
+  RigOptions& WithoutActivation() { return RunActivation = false, *this; }
 };
 
 class WindowRig {
  public:
-  explicit WindowRig(const RigOptions& options = {});
+  explicit WindowRig(const RigOptions& options = RigOptions());
   ~WindowRig();
 
   template <class T>
