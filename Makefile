@@ -18,7 +18,7 @@ CLANG_FORMAT ?= $(shell command -v clang-format-14 || echo clang-format)
 # are left out.
 CXX_FILES = $(wildcard $(shell git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h'))
 
-.PHONY: deps build run test format format-check bench clean
+.PHONY: deps build run icons test format format-check bench clean
 
 deps:
 	@missing=""; for p in $(PACKAGES); do \
@@ -46,6 +46,16 @@ run: build
 	$(CLI) sort $(SAMPLE)
 	@echo
 	@cd $(SAMPLE) && find !* | sort
+
+# Renders the icon's PNG sizes from its SVG; the PNGs are committed, so
+# this is needed only after the SVG changes. A size added here needs no
+# other change: the install rules take every vostrel-<size>.png there is.
+ICON_SIZES = 32 48 64 128 256
+ICON_PACKAGES = librsvg2-bin
+icons:
+	@$(MAKE) --no-print-directory deps PACKAGES="$(ICON_PACKAGES)"
+	for s in $(ICON_SIZES); do \
+	  rsvg-convert -w $$s -h $$s resources/icons/vostrel.svg -o resources/icons/vostrel-$$s.png || exit 1; done
 
 # One build for all the tests, under AddressSanitizer (leaks included) and
 # UndefinedBehaviorSanitizer: every test and the vostrel-cli that the
