@@ -8,6 +8,7 @@ ifdef CI
 CMAKE_FLAGS += -DVOSTREL_WERROR=ON
 endif
 SAMPLE ?= $(BUILD)/sample-keys
+REL_BUILD ?= build-rel
 
 PACKAGES = cmake g++ make git clang-format libgtest-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev qt6-base-dev qt6-translations-l10n
 
@@ -18,7 +19,7 @@ CLANG_FORMAT ?= $(shell command -v clang-format-14 || echo clang-format)
 # are left out.
 CXX_FILES = $(wildcard $(shell git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h'))
 
-.PHONY: deps build run icons test format format-check bench clean
+.PHONY: deps build run deb icons test format format-check bench clean
 
 deps:
 	@missing=""; for p in $(PACKAGES); do \
@@ -46,6 +47,17 @@ run: build
 	$(CLI) sort $(SAMPLE)
 	@echo
 	@cd $(SAMPLE) && find !* | sort
+
+# A Release build without the tests, packed by cpack as
+# $(REL_BUILD)/vostrel_<version>_<arch>.deb; `apt install ./that.deb`
+# brings the Qt libraries it was linked against. cpack finds them with
+# dpkg-shlibdeps (dpkg-dev), which it runs only on what file calls ELF.
+DEB_PACKAGES = dpkg-dev file
+deb: deps
+	@$(MAKE) --no-print-directory deps PACKAGES="$(DEB_PACKAGES)"
+	cmake -S . -B $(REL_BUILD) -DCMAKE_BUILD_TYPE=Release -DVOSTREL_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build $(REL_BUILD) -j$(JOBS)
+	cd $(REL_BUILD) && cpack -G DEB
 
 # Renders the icon's PNG sizes from its SVG; the PNGs are committed, so
 # this is needed only after the SVG changes. A size added here needs no
@@ -102,4 +114,4 @@ bench: deps
 	  $(if $(REFERENCE_CLI),--reference-cli $(REFERENCE_CLI))
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(REL_BUILD)
