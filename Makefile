@@ -9,6 +9,7 @@ CMAKE_FLAGS += -DVOSTREL_WERROR=ON
 endif
 SAMPLE ?= $(BUILD)/sample-keys
 REL_BUILD ?= build-rel
+GUI_DIR = $(BUILD)/src/gui
 
 PACKAGES = cmake g++ make git clang-format libgtest-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev qt6-base-dev qt6-translations-l10n
 
@@ -19,7 +20,7 @@ CLANG_FORMAT ?= $(shell command -v clang-format-14 || echo clang-format)
 # are left out.
 CXX_FILES = $(wildcard $(shell git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h'))
 
-.PHONY: deps build run deb icons test format format-check bench clean
+.PHONY: deps build run demo deb icons test format format-check bench clean
 
 deps:
 	@missing=""; for p in $(PACKAGES); do \
@@ -35,18 +36,44 @@ build: deps
 
 CLI = $(BUILD)/src/cli/vostrel-cli --today 2008-11-20 --blacklist $(SAMPLE)/black.lst
 
-# The main job on a generated sample folder: what Vostrel reads in a few
-# keys, the black list in use, then the sorting run and the tree it wrote.
+# The command-line demo on a generated sample folder: what Vostrel reads
+# in a few keys, the black list in use, then the sorting run and the tree
+# it wrote. The sample's keys are dated around 2008-11-20, so that is today.
+define DEMO
+rm -rf $(SAMPLE)
+$(BUILD)/tools/vostrel-sample $(SAMPLE)
+$(CLI) info $(SAMPLE)/kis7-home.key $(SAMPLE)/elapsing-kis2009.key
+@echo
+$(CLI) blacklist
+@echo
+$(CLI) sort $(SAMPLE)
+@echo
+@cd $(SAMPLE) && find !* | sort
+endef
+
+# The window scans the folder "Keys" beside its program at start and takes
+# a black.lst beside the program over the empty list it carries; a fresh
+# sample each time, since a sorting run writes into the key folder.
+define GUI_SAMPLE
+rm -rf $(GUI_DIR)/Keys
+$(BUILD)/tools/vostrel-sample $(GUI_DIR)/Keys
+cp $(GUI_DIR)/Keys/black.lst $(GUI_DIR)/black.lst
+endef
+
+# The main job: the window on the sample key folder. The window knows no
+# other today than the real one, so the sample's keys show as expired.
+# Without a display there is no window to show, and the demo runs instead.
 run: build
-	rm -rf $(SAMPLE)
-	$(BUILD)/tools/vostrel-sample $(SAMPLE)
-	$(CLI) info $(SAMPLE)/kis7-home.key $(SAMPLE)/elapsing-kis2009.key
-	@echo
-	$(CLI) blacklist
-	@echo
-	$(CLI) sort $(SAMPLE)
-	@echo
-	@cd $(SAMPLE) && find !* | sort
+ifeq ($(strip $(DISPLAY)$(WAYLAND_DISPLAY)),)
+	@echo "No display (DISPLAY and WAYLAND_DISPLAY are unset): running the command-line demo instead of the window."
+	$(DEMO)
+else
+	$(GUI_SAMPLE)
+	$(GUI_DIR)/vostrel
+endif
+
+demo: build
+	$(DEMO)
 
 # A Release build without the tests, packed by cpack as
 # $(REL_BUILD)/vostrel_<version>_<arch>.deb; `apt install ./that.deb`
