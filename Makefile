@@ -20,7 +20,7 @@ CLANG_FORMAT ?= $(shell command -v clang-format-14 || echo clang-format)
 # are left out.
 CXX_FILES = $(wildcard $(shell git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h'))
 
-.PHONY: deps build run demo deb icons test format format-check bench clean
+.PHONY: deps build run demo deb screenshots icons test format format-check bench clean
 
 deps:
 	@missing=""; for p in $(PACKAGES); do \
@@ -85,6 +85,15 @@ deb: deps
 	cmake -S . -B $(REL_BUILD) -DCMAKE_BUILD_TYPE=Release -DVOSTREL_TESTS=OFF $(CMAKE_FLAGS)
 	cmake --build $(REL_BUILD) -j$(JOBS)
 	cd $(REL_BUILD) && cpack -G DEB
+
+# docs/screenshots/*.png, taken of the real window on the sample key folder
+# under a virtual X server (tools/screenshots.sh): Xvfb, xdotool to find
+# the window and give it the focus, ImageMagick to capture it, and a font
+# with Cyrillic letters.
+SCREENSHOT_PACKAGES = xvfb xauth xdotool imagemagick fonts-dejavu-core
+screenshots: build
+	@$(MAKE) --no-print-directory deps PACKAGES="$(SCREENSHOT_PACKAGES)"
+	sh tools/screenshots.sh $(BUILD) docs/screenshots
 
 # Renders the icon's PNG sizes from its SVG; the PNGs are committed, so
 # this is needed only after the SVG changes. A size added here needs no
