@@ -8,6 +8,8 @@ ifdef CI
 CMAKE_FLAGS += -DVOSTREL_WERROR=ON
 endif
 SAMPLE ?= $(BUILD)/sample-keys
+REL_BUILD ?= build-rel
+GUI_DIR = $(BUILD)/src/gui
 
 PACKAGES = cmake g++ make git clang-format libgtest-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev qt6-base-dev qt6-translations-l10n
 
@@ -18,7 +20,7 @@ CLANG_FORMAT ?= $(shell command -v clang-format-14 || echo clang-format)
 # are left out.
 CXX_FILES = $(wildcard $(shell git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h'))
 
-.PHONY: deps build run test format format-check bench clean
+.PHONY: deps build run demo deb screenshots icons test format format-check bench clean
 
 deps:
 	@missing=""; for p in $(PACKAGES); do \
@@ -34,18 +36,74 @@ build: deps
 
 CLI = $(BUILD)/src/cli/vostrel-cli --today 2008-11-20 --blacklist $(SAMPLE)/black.lst
 
-# The main job on a generated sample folder: what Vostrel reads in a few
-# keys, the black list in use, then the sorting run and the tree it wrote.
+# The command-line demo on a generated sample folder: what Vostrel reads
+# in a few keys, the black list in use, then the sorting run and the tree
+# it wrote. The sample's keys are dated around 2008-11-20, so that is today.
+define DEMO
+rm -rf $(SAMPLE)
+$(BUILD)/tools/vostrel-sample $(SAMPLE)
+$(CLI) info $(SAMPLE)/kis7-home.key $(SAMPLE)/elapsing-kis2009.key
+@echo
+$(CLI) blacklist
+@echo
+$(CLI) sort $(SAMPLE)
+@echo
+@cd $(SAMPLE) && find !* | sort
+endef
+
+# The window scans the folder "Keys" beside its program at start and takes
+# a black.lst beside the program over the empty list it carries; a fresh
+# sample each time, since a sorting run writes into the key folder.
+define GUI_SAMPLE
+rm -rf $(GUI_DIR)/Keys
+$(BUILD)/tools/vostrel-sample $(GUI_DIR)/Keys
+cp $(GUI_DIR)/Keys/black.lst $(GUI_DIR)/black.lst
+endef
+
+# The main job: the window on the sample key folder. The window knows no
+# other today than the real one, so the sample's keys show as expired.
+# Without a display there is no window to show, and the demo runs instead.
 run: build
-	rm -rf $(SAMPLE)
-	$(BUILD)/tools/vostrel-sample $(SAMPLE)
-	$(CLI) info $(SAMPLE)/kis7-home.key $(SAMPLE)/elapsing-kis2009.key
-	@echo
-	$(CLI) blacklist
-	@echo
-	$(CLI) sort $(SAMPLE)
-	@echo
-	@cd $(SAMPLE) && find !* | sort
+ifeq ($(strip $(DISPLAY)$(WAYLAND_DISPLAY)),)
+	@echo "No display (DISPLAY and WAYLAND_DISPLAY are unset): running the command-line demo instead of the window."
+	$(DEMO)
+else
+	$(GUI_SAMPLE)
+	$(GUI_DIR)/vostrel
+endif
+
+demo: build
+	$(DEMO)
+
+# A Release build without the tests, packed by cpack as
+# $(REL_BUILD)/vostrel_<version>_<arch>.deb; `apt install ./that.deb`
+# brings the Qt libraries it was linked against. cpack finds them with
+# dpkg-shlibdeps (dpkg-dev), which it runs only on what file calls ELF.
+DEB_PACKAGES = dpkg-dev file
+deb: deps
+	@$(MAKE) --no-print-directory deps PACKAGES="$(DEB_PACKAGES)"
+	cmake -S . -B $(REL_BUILD) -DCMAKE_BUILD_TYPE=Release -DVOSTREL_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build $(REL_BUILD) -j$(JOBS)
+	cd $(REL_BUILD) && cpack -G DEB
+
+# docs/screenshots/*.png, taken of the real window on the sample key folder
+# under a virtual X server (tools/screenshots.sh): Xvfb, xdotool to find
+# the window and give it the focus, ImageMagick to capture it, and a font
+# with Cyrillic letters.
+SCREENSHOT_PACKAGES = xvfb xauth xdotool imagemagick fonts-dejavu-core
+screenshots: build
+	@$(MAKE) --no-print-directory deps PACKAGES="$(SCREENSHOT_PACKAGES)"
+	sh tools/screenshots.sh $(BUILD) docs/screenshots
+
+# Renders the icon's PNG sizes from its SVG; the PNGs are committed, so
+# this is needed only after the SVG changes. A size added here needs no
+# other change: the install rules take every vostrel-<size>.png there is.
+ICON_SIZES = 32 48 64 128 256
+ICON_PACKAGES = librsvg2-bin
+icons:
+	@$(MAKE) --no-print-directory deps PACKAGES="$(ICON_PACKAGES)"
+	for s in $(ICON_SIZES); do \
+	  rsvg-convert -w $$s -h $$s resources/icons/vostrel.svg -o resources/icons/vostrel-$$s.png || exit 1; done
 
 # One build for all the tests, under AddressSanitizer (leaks included) and
 # UndefinedBehaviorSanitizer: every test and the vostrel-cli that the
@@ -92,4 +150,4 @@ bench: deps
 	  $(if $(REFERENCE_CLI),--reference-cli $(REFERENCE_CLI))
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(REL_BUILD)
