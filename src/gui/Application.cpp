@@ -1,6 +1,7 @@
 #include "gui/Application.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTimer>
@@ -37,7 +38,9 @@ int RunProgram(QApplication& app) {
   InstallTranslations(app);
   QApplication::setApplicationName(QStringLiteral("Vostrel"));
   QApplication::setDesktopFileName(QStringLiteral("vostrel"));
-  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("vostrel")));
+  QIcon icon;
+  for (int size : {32, 48, 64, 128, 256}) icon.addFile(QStringLiteral(":/icons/vostrel-%1.png").arg(size));
+  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("vostrel"), icon));
 
   GuiPlatform os;
   GuiUserInterface ui;
@@ -53,7 +56,7 @@ int RunProgram(QApplication& app) {
       window.ForceUnload();
       return;
     }
-    // The README's screenshots show the filter dialog over the window.
+    // The README's screenshot of the filter dialog, made by a script.
     if (qEnvironmentVariable("VOSTREL_SCREENSHOT") == QLatin1String("filter")) window.ShowFilter();
   });
   const int code = app.exec();
