@@ -4,13 +4,19 @@
 //
 //   vostrel-sort-bench --cli PATH [--files N]... [--runs R] [--work DIR]
 //                      [--progress-bench PATH] [--reference-cli PATH]
-//                      [--today YYYY-MM-DD]
+//                      [--today YYYY-MM-DD] [--long-names N]
 //
 // For each size: the medians of R interleaved runs of cp -r and the sort
 // (and, for reference, fdupes -r and jdupes -r), their ratio, the sort's
 // exit status and peak memory; with --progress-bench the gaps between
 // progress reports of each pass; with --reference-cli whether the sorted
 // tree equals the one the reference binary writes. Ends with one table.
+//
+// Then the hostile case for memory: N keys (default 4000, 0 leaves it out)
+// whose product names fill the key file, sorted in the alternative naming
+// mode (which lists every distinct product name) R times and once in the
+// normal mode; the peak memory of each, and with --reference-cli whether
+// the alternative mode's tree equals the reference binary's.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +25,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -37,11 +44,13 @@ namespace {
 
 // Bump when the corpus generator changes, so old corpora are written anew.
 constexpr const char* kCorpusVersion = "corpus-2";
+constexpr const char* kLongNamesVersion = "long-names-1";
 
 struct Options {
   std::string Cli, ReferenceCli, ProgressBench;
   std::string Today = "2008-11-20";
   std::vector<unsigned> Sizes;
+  unsigned LongNames = 4000;
   int Runs = 3;
   fs::path Work = fs::temp_directory_path() / "vostrel-sort-bench";
 };
@@ -167,6 +176,27 @@ Corpus EnsureCorpus(const fs::path& work, unsigned files) {
   vostrel::test::WriteCorpusBlackList(files, c.BlackList);
   std::ofstream(mark) << kCorpusVersion << ' ' << c.Counts.Files << ' ' << c.Counts.KeyNames << ' '
                       << c.Counts.Others << '\n';
+  return c;
+}
+
+// count keys with product names of about 30 KB, each its own (Corpus.h); no
+// black list of its own: the built-in one serves.
+Corpus EnsureLongNameCorpus(const fs::path& work, unsigned count) {
+  Corpus c;
+  const std::string name = "long-names-" + std::to_string(count);
+  c.Folder = work / name;
+  c.Counts = {count, count, 0};
+  const fs::path mark = work / (name + ".done");
+  std::string version;
+  std::istringstream(ReadAll(mark)) >> version;
+  if (version == kLongNamesVersion && fs::is_directory(c.Folder)) return c;
+
+  fs::remove_all(c.Folder);
+  std::printf("Generating %s keys with long product names in %s ...\n", Thousands(count).c_str(),
+              c.Folder.c_str());
+  std::fflush(stdout);
+  vostrel::test::WriteLongNameCorpus(count, c.Folder);
+  std::ofstream(mark) << kLongNamesVersion << '\n';
   return c;
 }
 
@@ -356,7 +386,10 @@ void MeasureProgress(const Options& o, SizeResult& r) {
   }
 }
 
-void CompareWithReference(const Options& o, SizeResult& r) {
+// The command line of one sort of folder by cli.
+using SortCommand = std::function<std::vector<std::string>(const std::string& cli, const fs::path& folder)>;
+
+void CompareWithReference(const Options& o, SizeResult& r, const SortCommand& command) {
   const fs::path base = o.Work / "compare", tree = base / "tree", err = o.Work / "stderr.txt";
   fs::remove_all(base);
   fs::create_directories(base);
@@ -366,7 +399,7 @@ void CompareWithReference(const Options& o, SizeResult& r) {
   // that both write the same folder name into the same tree.
   for (auto [cli, side, who] : {std::tuple{o.Cli, base / "ours", "sort (compare)"},
                                 std::tuple{o.ReferenceCli, base / "reference", "reference sort"}}) {
-    const Child c = Run(SortArgs(o, cli, r.Data, tree), "/dev/null", err);
+    const Child c = Run(command(cli, tree), "/dev/null", err);
     NoteStatus(r, who, c, err);
     fs::create_directories(side);
     for (const fs::path& sorted : SortedFolders(tree)) fs::rename(sorted, side / sorted.filename());
@@ -376,6 +409,67 @@ void CompareWithReference(const Options& o, SizeResult& r) {
       r.Differences.empty() ? "identical" : Thousands(static_cast<long>(r.Differences.size())) + " differ";
   if (ListTree(base / "ours").empty()) r.Reference += " (empty)";
   fs::remove_all(base);
+}
+
+// ---- keys with long product names ----------------------------------------------
+
+struct LongNameResult {
+  SizeResult Alt;  // the alternative naming mode: its peak, statuses, notes, reference
+  long NormalPeakKb = 0;
+};
+
+std::vector<std::string> LongNameArgs(const Options& o, const std::string& cli, const fs::path& folder,
+                                      bool altNames) {
+  std::vector<std::string> args = {cli, "--today", o.Today};
+  if (altNames) args.push_back("--alt-names");
+  args.push_back("sort");
+  args.push_back(folder.string());
+  return args;
+}
+
+void MeasureLongNames(const Options& o, LongNameResult& r) {
+  const fs::path& folder = r.Alt.Data.Folder;
+  const fs::path err = o.Work / "stderr.txt";
+  RemoveSortedFolders(folder);
+  for (int run = 0; run < o.Runs; ++run) {
+    Settle();
+    const Child c = Run(LongNameArgs(o, o.Cli, folder, true), "/dev/null", err);
+    NoteStatus(r.Alt, "sort", c, err);
+    RemoveSortedFolders(folder);
+    r.Alt.SortPeakKb = std::max(r.Alt.SortPeakKb, c.PeakKb);
+    std::printf("  run %d: sort --alt-names %s (exit %s, %s)\n", run + 1, Format("%.2f s", c.Seconds).c_str(),
+                c.StatusText().c_str(), Format("%.1f MB", c.PeakKb / 1024.0).c_str());
+  }
+  Settle();
+  const Child normal = Run(LongNameArgs(o, o.Cli, folder, false), "/dev/null", err);
+  NoteStatus(r.Alt, "sort (normal naming)", normal, err);
+  RemoveSortedFolders(folder);
+  r.NormalPeakKb = normal.PeakKb;
+  std::printf("  sort, normal naming: %s (exit %s, %s)\n", Format("%.2f s", normal.Seconds).c_str(),
+              normal.StatusText().c_str(), Format("%.1f MB", normal.PeakKb / 1024.0).c_str());
+}
+
+void PrintLongNames(const Options& o, const LongNameResult& r) {
+  auto row = [](std::string label, const std::string& cell) {
+    label.resize(40, ' ');
+    std::printf("%s%s\n", label.c_str(), cell.c_str());
+  };
+  std::printf("\nKeys with product names of about 30 KB, each its own, --today %s\n", o.Today.c_str());
+  row("", Thousands(r.Alt.Data.Counts.KeyNames) + " keys");
+  row("  sort --alt-names, peak of " + std::to_string(o.Runs) + " runs",
+      Format("%.1f MB", r.Alt.SortPeakKb / 1024.0) + (r.Alt.SortPeakKb < 100 * 1024 ? " ok" : " MISSED") +
+          " (target < 100)");
+  row("  sort, normal naming (for reference)", Format("%.1f MB", r.NormalPeakKb / 1024.0));
+  std::string statuses;
+  for (const std::string& s : r.Alt.SortStatuses) statuses += (statuses.empty() ? "" : ", ") + s;
+  row("  sort --alt-names exit status", statuses);
+  row("  --alt-names tree against reference",
+      r.Alt.Reference.empty() ? "no --reference-cli" : r.Alt.Reference);
+  for (const std::string& note : r.Alt.Notes) std::printf("long names: %s\n", note.c_str());
+  const std::size_t shown = std::min<std::size_t>(r.Alt.Differences.size(), 10);
+  for (std::size_t i = 0; i < shown; ++i) std::printf("long names: %s\n", r.Alt.Differences[i].c_str());
+  if (r.Alt.Differences.size() > shown)
+    std::printf("long names: ... and %zu more differences\n", r.Alt.Differences.size() - shown);
 }
 
 // ---- the table ---------------------------------------------------------------
@@ -476,11 +570,14 @@ int main(int argc, char** argv) {
       o.Work = value;
     else if (opt == "--today")
       o.Today = value;
+    else if (opt == "--long-names")
+      o.LongNames = static_cast<unsigned>(std::stoul(value));
   }
   if (o.Cli.empty()) {
     std::fprintf(stderr,
                  "usage: vostrel-sort-bench --cli PATH [--files N]... [--runs R] [--work DIR]\n"
-                 "       [--progress-bench PATH] [--reference-cli PATH] [--today YYYY-MM-DD]\n");
+                 "       [--progress-bench PATH] [--reference-cli PATH] [--today YYYY-MM-DD]\n"
+                 "       [--long-names N]\n");
     return 1;
   }
   if (o.Sizes.empty()) o.Sizes = {20000, 100000};
@@ -495,9 +592,24 @@ int main(int argc, char** argv) {
                 Thousands(r.Data.Counts.KeyNames).c_str(), o.Runs);
     TimeRuns(o, r);
     if (!o.ProgressBench.empty()) MeasureProgress(o, r);
-    if (!o.ReferenceCli.empty()) CompareWithReference(o, r);
+    if (!o.ReferenceCli.empty())
+      CompareWithReference(o, r, [&](const std::string& cli, const fs::path& folder) {
+        return SortArgs(o, cli, r.Data, folder);
+      });
     results.push_back(std::move(r));
   }
   PrintTable(o, results);
+
+  if (o.LongNames > 0) {
+    LongNameResult r;
+    r.Alt.Data = EnsureLongNameCorpus(o.Work, o.LongNames);
+    std::printf("\n%s keys with long product names, %d runs:\n", Thousands(o.LongNames).c_str(), o.Runs);
+    MeasureLongNames(o, r);
+    if (!o.ReferenceCli.empty())
+      CompareWithReference(o, r.Alt, [&](const std::string& cli, const fs::path& folder) {
+        return LongNameArgs(o, cli, folder, true);
+      });
+    PrintLongNames(o, r);
+  }
   return 0;
 }

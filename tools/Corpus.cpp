@@ -132,6 +132,20 @@ CorpusCounts WriteCorpus(unsigned count, const fs::path& dir) {
   return counts;
 }
 
+void WriteLongNameCorpus(unsigned count, const fs::path& dir) {
+  constexpr std::size_t nameSize = 30 * 1024;
+  static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  for (unsigned i = 0; i < count; ++i) {
+    KeyFields k = TypicalKey(i);
+    // Distinct from its first characters on, and no blank, so nothing of it
+    // is cut or squeezed away by the reader.
+    std::string name = "Kaspersky-" + std::to_string(i) + "-";
+    for (std::size_t n = name.size(); n < nameSize; ++n) name += letters[Mix(i * 131071u + n) % 62];
+    k.ProductName = std::move(name);
+    WriteBytes(dir / ("long" + std::to_string(i) + ".key"), BuildKey(k));
+  }
+}
+
 void WriteCorpusBlackList(unsigned count, const fs::path& file) {
   std::vector<std::int32_t> serials;
   for (unsigned i = 7; i < count; i += 40) serials.push_back(SerialValue(TypicalKey(i)));

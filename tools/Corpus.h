@@ -22,6 +22,12 @@ struct CorpusCounts {
 // format; 1 % spell the extension ".KEY".
 CorpusCounts WriteCorpus(unsigned count, const std::filesystem::path& dir);
 
+// count keys, each of them near the largest key file the reader accepts and
+// almost all of it a product name of its own (about 30 KB of letters and
+// digits): the hostile case for what the alternative naming mode gathers per
+// distinct product. Flat in dir; the same bytes for the same count.
+void WriteLongNameCorpus(unsigned count, const std::filesystem::path& dir);
+
 // A black list of 2008-11-05 for a corpus of count files: one corpus key in
 // 40 blocked, among 30,000 serials in all, about the size of a real list.
 void WriteCorpusBlackList(unsigned count, const std::filesystem::path& file);

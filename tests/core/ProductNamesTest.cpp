@@ -261,13 +261,19 @@ TEST_F(TableLoading, KnownNamesAreSqueezedUpperCasedAndKeptInFileOrder) {
       {"Антивирус Касперского 9.0", "KAV9RU", true},
       {"Other Anti-Virus", "ANY", false},
       {"ab", "C", false},
+      // Longer than any real name: matched anew each time, not remembered.
+      {"Kaspersky Anti-Virus 9 " + std::string(20000, 'x'), "KAV9", true},
   };
-  for (const Case& c : cases) {
-    auto m = products().MatchKnownName(c.name);
-    ASSERT_TRUE(m) << c.name;
-    EXPECT_EQ(m->ShortName, c.shortName) << c.name;
-    EXPECT_EQ(m->Home, c.home) << c.name;
+  // The second round answers short names from what the first remembered.
+  for (int round = 0; round < 2; ++round) {
+    for (const Case& c : cases) {
+      auto m = products().MatchKnownName(c.name);
+      ASSERT_TRUE(m) << c.name.substr(0, 40);
+      EXPECT_EQ(m->ShortName, c.shortName) << c.name.substr(0, 40);
+      EXPECT_EQ(m->Home, c.home) << c.name.substr(0, 40);
+    }
   }
+  EXPECT_FALSE(products().MatchKnownName("Other Anti-Spam " + std::string(20000, 'x')));
   EXPECT_FALSE(products().MatchKnownName("Anti-Spam"));
   EXPECT_FALSE(products().MatchKnownName("A"));
   EXPECT_FALSE(products().LoadKnownNamesFrom("   "));  // nothing left after squeezing

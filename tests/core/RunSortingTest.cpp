@@ -447,6 +447,43 @@ TEST_F(RunSortingTest, AlternativeNamesUseProductFoldersAndWriteTheLists) {
   }
 }
 
+TEST_F(RunSortingTest, ExistingNamesHoldsLongAndCyrillicRowsWhole) {
+  // Product names as careless or hostile keys carry them: nearly as long as
+  // a key allows, Cyrillic, sharing all but their last letter, and two that
+  // differ in letter case only and so make one row. The list is the rows
+  // sorted and joined as one text, converted to the code page at once.
+  p->Settings.UseAltNames = true;
+  p->KeyReader.InitKeyReader();
+  const std::string common(20000, '\xCA');  // "К"
+  const std::vector<std::string> names = {common + "\xC1", common + "\xC0", common,
+                                          "Kaspersky \xAB\xC0\xBB \xB9"
+                                          "1",  // Kaspersky «А» №1
+                                          "KASPERSKY \xAB\xE0\xBB \xB9"
+                                          "1"};  // KASPERSKY «а» №1
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    KeyFields k = Working(static_cast<std::uint32_t>(i + 1));
+    k.ProductMajor = 1999;  // in no table, and no name pattern matches
+    k.ProductMinor = 999;
+    k.ProductName = names[i];
+    Put(std::to_string(i) + ".key", k);
+  }
+  Sort();
+
+  auto listOf = [&](std::size_t twin) {
+    std::vector<std::string> rows;
+    for (std::size_t i : {std::size_t{0}, std::size_t{1}, std::size_t{2}, twin})
+      rows.push_back("1999-999;;;" + Cp1251ToUtf8(names[i]) + ";+");
+    std::sort(rows.begin(), rows.end());
+    return Utf8ToCp1251(
+        "Vostrel v0.34\r\nСписок встретившихся названий продуктов\r\n"
+        "Количество элементов в списке: 4\r\n\r\n"
+        "ID;По ID;По названию;Название;Поддержка\r\n" +
+        Join(rows, "\r\n") + "\r\n");
+  };
+  const std::string written = Slurp(run().SortedFolder / "ExistingNames.csv");
+  EXPECT_TRUE(written == listOf(3) || written == listOf(4)) << written.size() << " bytes";
+}
+
 TEST_F(RunSortingTest, CopyFailureAnswers) {
   // Five keys, copied in the order a to e. Before the copying pass starts,
   // the copies of some of them are made to fail: their source disappears

@@ -416,6 +416,45 @@ TEST_F(FileIoTest, CopyGetsFreshPermissionsAndKeepsTargetOnMissingSource) {
   EXPECT_EQ(Read(dir / "target"), "old");
 }
 
+TEST_F(FileIoTest, AStreamedFileAppearsWholeOnCommitOrNotAtAll) {
+  Write(dir / "t.txt", "old");
+  {
+    StreamedFile file(dir / "t.txt");
+    EXPECT_TRUE(file.Append("first\r\n"));
+    EXPECT_TRUE(file.Append(""));
+    EXPECT_TRUE(file.Append(std::string(100000, 'x')));
+    EXPECT_EQ(Read(dir / "t.txt"), "old") << "the target is untouched while the pieces come";
+    EXPECT_EQ(Names().size(), 2u);
+    std::string error;
+    ASSERT_TRUE(file.Commit(&error)) << error;
+  }
+  EXPECT_EQ(Read(dir / "t.txt"), "first\r\n" + std::string(100000, 'x'));
+  EXPECT_EQ(Names(), std::vector<std::string>{"t.txt"});
+
+  {
+    StreamedFile dropped(dir / "t.txt");
+    EXPECT_TRUE(dropped.Append("half"));
+  }
+  EXPECT_EQ(Read(dir / "t.txt"), "first\r\n" + std::string(100000, 'x'));
+  EXPECT_EQ(Names(), std::vector<std::string>{"t.txt"}) << "dropped uncommitted: removed";
+
+  // A folder standing where the file should go, and a folder that does not
+  // exist: nothing is replaced and nothing is left behind.
+  fs::create_directory(dir / "taken");
+  Write(dir / "taken" / "inner", "keep");
+  for (const fs::path& target : {dir / "taken", dir / "nowhere" / "x.txt"}) {
+    SCOPED_TRACE(target.filename().string());
+    StreamedFile file(target);
+    file.Append("new");
+    std::string error;
+    EXPECT_FALSE(file.Commit(&error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(file.Append("more"));
+  }
+  EXPECT_EQ(Read(dir / "taken" / "inner"), "keep");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"t.txt", "taken"}));
+}
+
 TEST(PathText, ShowsNamesThatAreNotUtf8Readably) {
   EXPECT_EQ(PathText(fs::path("/keys/Ключи/a.key")), "/keys/Ключи/a.key");
   EXPECT_EQ(PathText(fs::path("/keys/\xCA\xEB")), "/keys/\uFFFD\uFFFD");

@@ -144,6 +144,10 @@ void KeyReader::FinishKey(ParsedKey key, bool withReport) {
     record_.IdentifiedByName = identity.IdentifiedByName;
   }
 
+  // A key adds at most one row: its product name is bounded by the largest
+  // key file (32 KB of Windows-1251, at most three UTF-8 bytes each), the
+  // other fields are short, and the list keeps each row once, past its
+  // memory budget on disk.
   if (settings.UseAltNames && !record_.ProductName.empty() && !record_.ProductId.empty()) {
     const ProductNames& products = products_;
     std::string row = record_.ProductId;

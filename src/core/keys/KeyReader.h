@@ -3,6 +3,7 @@
 // new file name, filter verdict and report.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -97,6 +98,12 @@ class KeyReader {
   // One row per distinct product seen in the alternative names mode.
   std::string ProductRowsText() { return productRows_.ListToTXT(); }
   std::int32_t ProductRowsCount() const { return productRows_.Count(); }
+  // The rows of ProductRowsText one by one, without the line breaks, so a
+  // long list is written without being joined in memory. False when a row
+  // could not be read back (see clsTXTList_MD5::ForEachSorted).
+  bool ForEachProductRow(const std::function<void(std::string_view)>& sink) {
+    return productRows_.ForEachSorted(sink);
+  }
 
  private:
   const AppSettings& settings_;

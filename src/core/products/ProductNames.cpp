@@ -210,10 +210,17 @@ std::optional<KnownIdEntry> ProductNames::FindKnownId(std::int32_t productKey) c
 }
 
 std::optional<KnownNameMatch> ProductNames::MatchKnownName(const std::string& productName) const {
+  // Names come from untrusted files: keep the memory bounded. A real
+  // product name is a few dozen characters; a longer one (a key may carry
+  // one of nearly 32 KB) is matched every time rather than held a second
+  // time beside the product rows, so the cache never holds more than
+  // kCachedNames names of at most kCachedNameSize bytes each.
+  constexpr std::size_t kCachedNames = 4096;
+  constexpr std::size_t kCachedNameSize = 256;
+  if (productName.size() > kCachedNameSize) return MatchKnownNameUncached(productName);
   auto known = nameMatches_.find(productName);
   if (known != nameMatches_.end()) return known->second;
-  // Names come from untrusted files: keep the memory bounded.
-  if (nameMatches_.size() >= 4096) nameMatches_.clear();
+  if (nameMatches_.size() >= kCachedNames) nameMatches_.clear();
   std::optional<KnownNameMatch>& answer = nameMatches_[productName];
   answer = MatchKnownNameUncached(productName);
   return answer;

@@ -611,13 +611,24 @@ void SortingRun::WriteAltNameLists() {
   };
   const bool lowCase = settings_.LowCase;
 
-  std::string rows = "ID;По ID;По названию;Название;Поддержка";
-  rows += CRLF;
-  rows += reader_.ProductRowsText();
-  rows += CRLF;
-  WriteFileReplacing(
-      SortedFolder / "ExistingNames.csv",
-      header("Список встретившихся названий продуктов", reader_.ProductRowsCount()) + Utf8ToCp1251(rows));
+  {
+    // The rows may come to far more than the other lists (one per distinct
+    // product name, and a key's name may fill the key), so they go to the
+    // file one by one rather than joined and converted whole. A row that
+    // cannot be read back leaves the list unwritten, as a failed write does.
+    StreamedFile file(SortedFolder / "ExistingNames.csv");
+    file.Append(header("Список встретившихся названий продуктов", reader_.ProductRowsCount()));
+    file.Append(Utf8ToCp1251("ID;По ID;По названию;Название;Поддержка"));
+    file.Append(CRLF);
+    bool first = true;
+    const bool complete = reader_.ForEachProductRow([&file, &first](std::string_view row) {
+      if (!first) file.Append(CRLF);
+      first = false;
+      file.Append(Utf8ToCp1251(row));
+    });
+    file.Append(CRLF);
+    if (complete) file.Commit();
+  }
   WriteFileReplacing(SortedFolder / "KnownIDs.txt",
                      header("Список поддерживаемых идентификаторов", products_.KnownIdsCount()) +
                          resource("KNOWNIDS", lowCase));

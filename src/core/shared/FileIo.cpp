@@ -144,6 +144,71 @@ bool PendingFile::Commit(std::string* error) {
   return true;
 }
 
+namespace {
+
+// Why writing target failed; streams keep no reason of their own, the C
+// library's is the best there is.
+std::string StreamFailure(const fs::path& target, int reason, const char* otherwise) {
+  return "cannot write " + PathText(target) + ": " +
+         (reason != 0 ? std::generic_category().message(reason) : std::string(otherwise));
+}
+
+}  // namespace
+
+StreamedFile::StreamedFile(const fs::path& target) : target_(target) {
+  if (target.filename().empty()) {
+    failure_ = "no file name in " + PathText(target);
+    return;
+  }
+  fs::path temp = TemporaryNameFor(target);
+  errno = 0;
+  out_.open(temp, std::ios::binary | std::ios::trunc);
+  if (out_) {
+    temporary_ = std::move(temp);
+  } else {
+    failure_ = StreamFailure(target, errno, "open failed");
+  }
+}
+
+bool StreamedFile::Append(std::string_view bytes) {
+  if (!failure_.empty()) return false;
+  errno = 0;
+  out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (out_) return true;
+  failure_ = StreamFailure(target_, errno, "write failed");
+  return false;
+}
+
+bool StreamedFile::Commit(std::string* error) {
+  if (failure_.empty()) {
+    errno = 0;
+    out_.close();
+    if (!out_) failure_ = StreamFailure(target_, errno, "close failed");
+  }
+  if (failure_.empty()) {
+    std::error_code ec;
+    fs::rename(temporary_, target_, ec);
+    if (!ec) {
+      temporary_.clear();
+      failure_ = "committed before";  // a second Commit has nothing to rename
+      return true;
+    }
+    failure_ = "cannot replace " + PathText(target_) + ": " + ec.message();
+  }
+  SetError(error, failure_);
+  Discard();
+  return false;
+}
+
+void StreamedFile::Discard() noexcept {
+  if (out_.is_open()) out_.close();
+  if (temporary_.empty()) return;
+  std::error_code ec;
+  fs::remove(temporary_, ec);
+  temporary_.clear();
+  if (failure_.empty()) failure_ = "discarded";  // short: no allocation that could throw
+}
+
 bool WriteFileReplacing(const fs::path& target, std::span<const std::uint8_t> data, std::string* error) {
   PendingFile file;
   return file.Write(target, data, error) && file.Commit(error);

@@ -4,9 +4,11 @@
 // never destroys what the user had there before.
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "shared/Paths.h"
@@ -48,6 +50,34 @@ class PendingFile {
  private:
   std::filesystem::path target_;
   std::filesystem::path temporary_;
+};
+
+// A file written piece by piece beside its target under a temporary name and
+// renamed over the target by Commit, for a text too large to be built whole
+// in memory first. As with PendingFile, the target is untouched until
+// Commit and a file dropped uncommitted is removed, so a failed write never
+// leaves a partial file. After a failed Append every further one is
+// ignored and Commit fails.
+class StreamedFile {
+ public:
+  // Opens the temporary file (a failure shows at Append and Commit).
+  explicit StreamedFile(const std::filesystem::path& target);
+  StreamedFile(const StreamedFile&) = delete;
+  StreamedFile& operator=(const StreamedFile&) = delete;
+  ~StreamedFile() { Discard(); }
+
+  bool Append(std::string_view bytes);
+  // Closes the file and renames it over the target. False, with error set
+  // and the temporary file removed, when anything failed.
+  bool Commit(std::string* error = nullptr);
+  // Removes the temporary file, if any.
+  void Discard() noexcept;
+
+ private:
+  std::filesystem::path target_;
+  std::filesystem::path temporary_;
+  std::ofstream out_;
+  std::string failure_;  // why the file cannot be committed; empty while it can
 };
 
 // Writes data to target through a temporary file and a rename. On failure
