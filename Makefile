@@ -149,5 +149,20 @@ bench: deps
 	  $(foreach n,$(BENCH_FILES),--files $(n)) --runs $(BENCH_RUNS) --work $(BENCH_WORK) \
 	  $(if $(REFERENCE_CLI),--reference-cli $(REFERENCE_CLI))
 
+# The fuzz targets under libFuzzer, AddressSanitizer and UBSan, each run for
+# FUZZ_SECONDS on a fresh copy of its seeds; fails on any finding
+# (fuzz/README.md). Needs clang and its libFuzzer runtime, so it installs
+# FUZZ_PACKAGES, which nothing else needs.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_PACKAGES = clang-14 libclang-rt-14-dev llvm-14
+.PHONY: fuzz
+fuzz: deps
+	@$(MAKE) --no-print-directory deps PACKAGES="$(FUZZ_PACKAGES)"
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++-14 -DVOSTREL_FUZZ=ON -DVOSTREL_SANITIZE=ON \
+	  -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" $(CMAKE_FLAGS)
+	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target fuzz-targets
+	fuzz/run-fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(REL_BUILD)
