@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 
+#include "shared/Text.h"
 #include "support/BlackListBuilder.h"
 #include "support/Fakes.h"
 #include "support/KeyBuilder.h"
@@ -81,6 +82,23 @@ void OpenToEveryone(const fs::path& folder) {
                     e.is_directory() ? fs::perms::all : fs::perms::others_read | fs::perms::group_read,
                     fs::perm_options::add);
   }
+}
+
+std::vector<std::string> NamesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The longest names the file system of folder takes for a key: in Latin
+// letters, and in Cyrillic ones (two bytes each).
+std::vector<std::string> LongestNames(const fs::path& folder) {
+  const long nameMax = pathconf(folder.c_str(), _PC_NAME_MAX);
+  const std::size_t longest = nameMax > 16 ? static_cast<std::size_t>(nameMax) : 255;
+  std::string cyrillic;
+  while (cyrillic.size() + 2 + 4 <= longest) cyrillic += "Я";
+  return {std::string(longest - 4, 'k') + ".key", cyrillic + ".key"};
 }
 
 class CliTest : public ::testing::Test {
@@ -269,6 +287,56 @@ TEST_F(CliTest, UnsignWritesACopyAndRefusesWhatItMustNot) {
   EXPECT_EQ(Slurp(key), original);
   EXPECT_FALSE(fs::exists(dir / "out1.key"));
   EXPECT_FALSE(fs::exists(dir / "out2.key"));
+}
+
+// The unsigned copy and both black list saves to a target of the longest
+// name the file system takes, in Latin and in Cyrillic letters, first new
+// and then over the earlier copy: the folder then holds the target alone.
+TEST_F(CliTest, SavesTakeTheLongestNames) {
+  const fs::path key = WriteKey(dir / "a.key", KeyFields{});
+  const std::string original = Slurp(key);
+  BlackListBuilder list;
+  list.OnDate(Ymd(2008, 11, 5)).Serials({5, 10, 20}).PadTo(1024);
+  const fs::path listFile = dir / "black.lst";
+  list.Write(listFile);
+  const std::string listBytes = Slurp(listFile);
+  const fs::path out = dir / "out";
+  enum class Save { UnSigned, Text, Binary };
+  for (Save save : {Save::UnSigned, Save::Text, Save::Binary}) {
+    for (const std::string& name : LongestNames(dir.path())) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(save)) + " " + name);
+      fs::remove_all(out);
+      fs::create_directories(out);
+      const fs::path target = out / name;
+      for (int round = 0; round < 2; ++round) {
+        std::vector<std::string> args;
+        switch (save) {
+          case Save::UnSigned: args = {"unsign", key.string(), target.string()}; break;
+          case Save::Text:
+            args = {"--blacklist", listFile.string(), "blacklist", "--save-text", target.string()};
+            break;
+          case Save::Binary:
+            args = {"--blacklist", listFile.string(), "blacklist", "--save-binary", target.string()};
+            break;
+        }
+        Result r = Run(args);
+        EXPECT_EQ(r.Status, 0) << r.Err;
+        const std::string written = Slurp(target);
+        switch (save) {
+          case Save::UnSigned:
+            EXPECT_EQ(written.size(), original.size());
+            EXPECT_NE(written, original);
+            break;
+          case Save::Text:
+            EXPECT_EQ(written.rfind(Utf8ToCp1251("Черный список Лаборатории Касперского\r\n"), 0), 0u);
+            break;
+          case Save::Binary: EXPECT_EQ(written, listBytes); break;
+        }
+        EXPECT_EQ(NamesIn(out), std::vector<std::string>{name});
+      }
+    }
+  }
+  EXPECT_EQ(Slurp(key), original);
 }
 
 TEST_F(CliTest, SortJsonReportsTheRunAndTheItems) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <string>
@@ -382,6 +383,46 @@ TEST_F(FileIoTest, APendingFileIsUnseenUntilCommittedAndGoneWhenDropped) {
   EXPECT_FALSE(blocked.Commit(&error));
   EXPECT_FALSE(error.empty());
   EXPECT_EQ(Names(), (std::vector<std::string>{"t.txt", "taken"}));
+}
+
+TEST_F(FileIoTest, NamesOfTheLongestLengthAreWrittenAndReplaced) {
+  // The longest name the file system takes, in Latin letters and in
+  // Cyrillic ones (two bytes each in UTF-8, so one byte less where the
+  // limit is odd); a temporary name that grew with the target's would not
+  // fit beside either.
+  const long nameMax = ::pathconf(dir.path().c_str(), _PC_NAME_MAX);
+  ASSERT_GT(nameMax, 16);
+  const std::size_t longest = static_cast<std::size_t>(nameMax);
+  std::string cyrillic;
+  while (cyrillic.size() + 2 + 4 <= longest) cyrillic += "Я";
+  const std::string latin = std::string(longest - 4, 'k') + ".key";
+  cyrillic += ".key";
+  // One letter more is too long: these are the longest names there are.
+  EXPECT_FALSE(std::ofstream(dir / ("Я" + cyrillic)));
+  EXPECT_FALSE(std::ofstream(dir / ("k" + latin)));
+  ASSERT_TRUE(fs::is_empty(dir.path()));
+
+  {
+    for (const std::string& name : {latin, cyrillic}) {
+      SCOPED_TRACE(name.size());
+      const fs::path target = dir / name;
+      for (const std::string content : {"first", "second, replacing"}) {
+        PendingFile file;
+        std::string error;
+        ASSERT_TRUE(file.Write(
+            target, std::span(reinterpret_cast<const std::uint8_t*>(content.data()), content.size()), &error))
+            << error;
+        ASSERT_TRUE(file.Commit(&error)) << error;
+        EXPECT_EQ(Read(target), content);
+        EXPECT_EQ(Names(), std::vector<std::string>{name});
+      }
+      fs::remove(target);
+    }
+  }
+  std::string error;
+  EXPECT_FALSE(WriteFileReplacing(dir / ("k" + latin), std::string_view("x"), &error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
 TEST_F(FileIoTest, WriteIntoAReadOnlyFolderFailsWithoutHarm) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <system_error>
 #include <thread>
 
@@ -20,24 +21,37 @@ void SetError(std::string* error, const std::string& text) {
   if (error != nullptr) *error = ValidUtf8(text);
 }
 
-// A name in the target's folder, so the rename at the end stays within one
-// file system. Writers run on several threads (and programs) at once, so the
-// name comes from no shared generator: the moment in nanoseconds, the
-// writing thread and the address of its stack (which differs between
-// programs) make a name no other writer uses at the same time, and no time is
-// spent asking the file system first (a run writes tens of thousands).
-fs::path TemporaryNameFor(const fs::path& target) {
+std::uint64_t Mix(std::uint64_t x) {
+  x ^= x >> 30;
+  x *= 0xBF58476D1CE4E5B9ull;
+  x ^= x >> 27;
+  x *= 0x94D049BB133111EBull;
+  return x ^ (x >> 31);
+}
+
+// A short name in the target's folder, so that the rename at the end stays
+// within one file system and a target of the longest name the file system
+// takes still leaves room for it: "." and 11 lower-case letters and digits
+// (36^11 names, which letter case cannot confuse) and ".tmp", 16 bytes.
+// Writers run on several threads (and programs) at once, so the name comes
+// from no shared generator: the moment in nanoseconds, the writing thread,
+// the address of its stack (which differs between programs) and the target
+// make a name no other writer uses at the same time, and no time is spent
+// asking the file system first (a run writes tens of thousands). attempt
+// gives another name where one was taken after all.
+fs::path TemporaryNameFor(const fs::path& target, unsigned attempt) {
   const int onStack = 0;
-  const auto moment =
-      static_cast<unsigned long long>(std::chrono::system_clock::now().time_since_epoch().count());
-  std::size_t writer = std::hash<std::thread::id>{}(std::this_thread::get_id());
-  writer ^= reinterpret_cast<std::uintptr_t>(&onStack) * 0x9E3779B97F4A7C15ull;
-  char suffix[48];
-  std::snprintf(suffix, sizeof suffix, ".tmp%016llx-%016llx", moment,
-                static_cast<unsigned long long>(writer));
-  fs::path name(".");
-  name += target.filename();
-  name += suffix;
+  std::uint64_t mix = static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+  mix = Mix(mix ^ std::hash<std::thread::id>{}(std::this_thread::get_id()));
+  mix = Mix(mix ^ reinterpret_cast<std::uintptr_t>(&onStack));
+  mix = Mix(mix ^ std::hash<fs::path::string_type>{}(target.native()));
+  mix = Mix(mix + attempt);
+  constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  char name[] = ".12345678901.tmp";
+  for (std::size_t i = 1; i <= 11; ++i) {
+    name[i] = kDigits[mix % 36];
+    mix /= 36;
+  }
   return target.parent_path() / name;
 }
 
@@ -98,7 +112,7 @@ bool PendingFile::Write(const fs::path& target, std::span<const std::uint8_t> da
     SetError(error, "no file name in " + PathText(target));
     return false;
   }
-  fs::path temp = TemporaryNameFor(target);
+  fs::path temp = TemporaryNameFor(target, 0);
   bool written = false;
   int reason = 0;
   {
