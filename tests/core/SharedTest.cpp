@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -308,6 +310,13 @@ class FileIoTest : public ::testing::Test {
     std::sort(names.begin(), names.end());
     return names;
   }
+  // Whether the file system of folder gives files without a name.
+  static bool UnnamedFilesIn(const fs::path& folder) {
+    const int descriptor = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (descriptor < 0) return false;
+    ::close(descriptor);
+    return true;
+  }
 };
 
 TEST_F(FileIoTest, ReadWholeFileGivesExactBytesWithinTheLimit) {
@@ -352,37 +361,53 @@ TEST_F(FileIoTest, FailedWriteKeepsTheOldTargetAndCleansUp) {
 
 TEST_F(FileIoTest, APendingFileIsUnseenUntilCommittedAndGoneWhenDropped) {
   const std::vector<std::uint8_t> bytes = {'n', 'e', 'w'};
-  Write(dir / "t.txt", "old");
-  {
-    PendingFile file;
-    ASSERT_TRUE(file.Write(dir / "t.txt", bytes));
-    EXPECT_TRUE(file.Pending());
-    EXPECT_EQ(Read(dir / "t.txt"), "old") << "the target is untouched until the commit";
-    EXPECT_EQ(Names().size(), 2u);
-  }
-  EXPECT_EQ(Names(), std::vector<std::string>{"t.txt"}) << "dropped uncommitted: removed";
+  for (bool unnamed : {true, false}) {
+    SCOPED_TRACE(unnamed ? "unnamed where the system has it" : "named");
+    fs::remove_all(dir.path());
+    fs::create_directories(dir.path());
+    // While pending, an unnamed file is not in the folder at all.
+    const std::size_t whilePending = unnamed && UnnamedFilesIn(dir.path()) ? 1 : 2;
+    Write(dir / "t.txt", "old");
+    {
+      PendingFile file(unnamed);
+      ASSERT_TRUE(file.Write(dir / "t.txt", bytes));
+      EXPECT_TRUE(file.Pending());
+      EXPECT_EQ(Read(dir / "t.txt"), "old") << "the target is untouched until the commit";
+      EXPECT_EQ(Names().size(), whilePending);
+    }
+    EXPECT_EQ(Names(), std::vector<std::string>{"t.txt"}) << "dropped uncommitted: removed";
 
-  PendingFile moved;
-  {
-    PendingFile file;
-    ASSERT_TRUE(file.Write(dir / "t.txt", bytes));
-    moved = std::move(file);
-  }
-  EXPECT_EQ(Names().size(), 2u) << "a moved pending file lives on in its new owner";
-  ASSERT_TRUE(moved.Commit());
-  EXPECT_FALSE(moved.Pending());
-  EXPECT_EQ(Read(dir / "t.txt"), "new");
-  EXPECT_EQ(Names(), std::vector<std::string>{"t.txt"});
+    PendingFile moved;
+    {
+      PendingFile file(unnamed);
+      ASSERT_TRUE(file.Write(dir / "t.txt", bytes));
+      moved = std::move(file);
+      EXPECT_FALSE(file.Pending());
+    }
+    EXPECT_TRUE(moved.Pending()) << "a moved pending file lives on in its new owner";
+    EXPECT_EQ(Names().size(), whilePending);
+    ASSERT_TRUE(moved.Commit());
+    EXPECT_FALSE(moved.Pending());
+    EXPECT_EQ(Read(dir / "t.txt"), "new");
+    EXPECT_EQ(Names(), std::vector<std::string>{"t.txt"});
 
-  // A commit that fails takes its temporary file with it.
-  fs::create_directory(dir / "taken");
-  Write(dir / "taken" / "inner", "keep");
-  PendingFile blocked;
-  ASSERT_TRUE(blocked.Write(dir / "taken", bytes));
-  std::string error;
-  EXPECT_FALSE(blocked.Commit(&error));
-  EXPECT_FALSE(error.empty());
-  EXPECT_EQ(Names(), (std::vector<std::string>{"t.txt", "taken"}));
+    // New targets take the name directly; a target in the way, here a
+    // folder, fails the commit, which takes its written file with it.
+    PendingFile fresh(unnamed);
+    ASSERT_TRUE(fresh.Write(dir / "u.txt", bytes));
+    ASSERT_TRUE(fresh.Commit());
+    EXPECT_EQ(Read(dir / "u.txt"), "new");
+    fs::create_directory(dir / "taken");
+    Write(dir / "taken" / "inner", "keep");
+    PendingFile blocked(unnamed);
+    ASSERT_TRUE(blocked.Write(dir / "taken", bytes));
+    std::string error;
+    EXPECT_FALSE(blocked.Commit(&error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(blocked.Pending());
+    EXPECT_EQ(Names(), (std::vector<std::string>{"t.txt", "taken", "u.txt"}));
+    EXPECT_EQ(Read(dir / "taken" / "inner"), "keep");
+  }
 }
 
 TEST_F(FileIoTest, NamesOfTheLongestLengthAreWrittenAndReplaced) {
@@ -402,12 +427,13 @@ TEST_F(FileIoTest, NamesOfTheLongestLengthAreWrittenAndReplaced) {
   EXPECT_FALSE(std::ofstream(dir / ("k" + latin)));
   ASSERT_TRUE(fs::is_empty(dir.path()));
 
-  {
+  for (bool unnamed : {true, false}) {
+    SCOPED_TRACE(unnamed ? "unnamed where the system has it" : "named");
     for (const std::string& name : {latin, cyrillic}) {
       SCOPED_TRACE(name.size());
       const fs::path target = dir / name;
       for (const std::string content : {"first", "second, replacing"}) {
-        PendingFile file;
+        PendingFile file(unnamed);
         std::string error;
         ASSERT_TRUE(file.Write(
             target, std::span(reinterpret_cast<const std::uint8_t*>(content.data()), content.size()), &error))
@@ -423,6 +449,48 @@ TEST_F(FileIoTest, NamesOfTheLongestLengthAreWrittenAndReplaced) {
   EXPECT_FALSE(WriteFileReplacing(dir / ("k" + latin), std::string_view("x"), &error));
   EXPECT_FALSE(error.empty());
   EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+TEST_F(FileIoTest, UnnamedFilesAreNamedWithoutProc) {
+  // Where /proc is missing (a chroot, an early boot), a process with the
+  // right to read any file links the descriptor itself; any other writes
+  // the bytes again under a temporary name. Each case runs in a child that
+  // is shut into the test's folder, where there is no /proc.
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can shut a process into a folder";
+  if (!UnnamedFilesIn(dir.path())) GTEST_SKIP() << "no unnamed files on this file system";
+  fs::permissions(dir.path(), fs::perms::all);
+  for (bool asRoot : {true, false}) {
+    SCOPED_TRACE(asRoot ? "root" : "nobody");
+    fs::remove_all(dir / "out");
+    fs::create_directory(dir / "out");
+    fs::permissions(dir / "out", fs::perms::all);
+    Write(dir / "out" / "old.key", "old");
+    const pid_t child = ::fork();
+    if (child == 0) {
+      // Leave without the exit handlers: the leak check needs /proc.
+      if (::chroot(dir.path().c_str()) != 0 || ::chdir("/") != 0) ::_exit(10);
+      if (!asRoot && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(11);
+      int status = 0;
+      {
+        const std::vector<std::uint8_t> bytes = {'k', 'e', 'y'};
+        PendingFile fresh;
+        if (!fresh.Write("/out/new.key", bytes) || !fresh.Commit()) status |= 1;
+        PendingFile replacing;
+        if (!replacing.Write("/out/old.key", bytes) || !replacing.Commit()) status |= 2;
+      }
+      ::_exit(status);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(Read(dir / "out" / "new.key"), "key");
+    EXPECT_EQ(Read(dir / "out" / "old.key"), "key");
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir / "out")) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"new.key", "old.key"}));
+  }
 }
 
 TEST_F(FileIoTest, WriteIntoAReadOnlyFolderFailsWithoutHarm) {
