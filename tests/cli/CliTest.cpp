@@ -3,6 +3,7 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -46,6 +47,8 @@ struct How {
   bool Unprivileged = false;
   std::string Argv0;       // empty: the program's path
   std::string SearchPath;  // PATH for the tool; empty: inherited
+  // A disk that takes only this many bytes per file; 0: no limit.
+  std::size_t FileSizeLimit = 0;
 };
 
 How InFolder(const fs::path& folder) {
@@ -138,6 +141,15 @@ class CliTest : public ::testing::Test {
       if (!how.WorkingFolder.empty() && chdir(how.WorkingFolder.c_str()) != 0) fail("chdir");
       if (dropRoot && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
         fail("setuid nobody");
+      if (how.FileSizeLimit != 0) {
+        // A write past the limit then fails with EFBIG, as one past the end
+        // of a full disk fails with ENOSPC (support/FileSizeLimit.h).
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = static_cast<rlim_t>(how.FileSizeLimit);
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) fail("setrlimit");
+      }
       execve(program.c_str(), argv.data(), envp.data());
       fail("execve");
     }
@@ -337,6 +349,37 @@ TEST_F(CliTest, SavesTakeTheLongestNames) {
     }
   }
   EXPECT_EQ(Slurp(key), original);
+}
+
+// A disk that fills up while a save is written: the save reports the
+// failure, and what the user had under that name is still there, alone.
+TEST_F(CliTest, SavesThatFailPartWayKeepTheOldFile) {
+  KeyFields big;
+  big.TotalSize = 16384;
+  const fs::path key = WriteKey(dir / "a.key", big);
+  BlackListBuilder list;
+  list.OnDate(Ymd(2008, 11, 5)).Serials({5, 10, 20}).PadTo(65536);
+  const fs::path listFile = dir / "black.lst";
+  list.Write(listFile);
+  const fs::path out = dir / "out";
+  fs::create_directories(out);
+  const fs::path target = out / "old.key";
+  std::ofstream(target) << "what the user had";
+  const std::vector<std::vector<std::string>> saves = {
+      {"unsign", key.string(), target.string()},
+      {"--blacklist", listFile.string(), "blacklist", "--save-text", target.string()},
+      {"--blacklist", listFile.string(), "blacklist", "--save-binary", target.string()},
+  };
+  How full;
+  full.FileSizeLimit = 8192;
+  for (const std::vector<std::string>& save : saves) {
+    SCOPED_TRACE(save[save.size() - 2]);
+    Result r = Run(save, full);
+    EXPECT_EQ(r.Status, 2) << r.Err;
+    EXPECT_TRUE(Contains(r.Err, "Возникли ошибки при")) << r.Err;
+    EXPECT_EQ(Slurp(target), "what the user had");
+    EXPECT_EQ(NamesIn(out), std::vector<std::string>{"old.key"});
+  }
 }
 
 TEST_F(CliTest, SortJsonReportsTheRunAndTheItems) {

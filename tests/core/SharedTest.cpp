@@ -15,6 +15,7 @@
 #include "shared/Text.h"
 #include "shared/Wildcard.h"
 #include "support/Fakes.h"
+#include "support/FileSizeLimit.h"
 
 namespace vostrel {
 namespace {
@@ -449,6 +450,37 @@ TEST_F(FileIoTest, NamesOfTheLongestLengthAreWrittenAndReplaced) {
   EXPECT_FALSE(WriteFileReplacing(dir / ("k" + latin), std::string_view("x"), &error));
   EXPECT_FALSE(error.empty());
   EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+TEST_F(FileIoTest, AWriteThatFailsPartWayKeepsTheOldTarget) {
+  // The disk takes the first kilobyte and refuses the rest: no half file
+  // under the target's name, no temporary left, the old file unchanged.
+  const std::string big(8192, 'b');
+  for (bool unnamed : {true, false}) {
+    SCOPED_TRACE(unnamed ? "unnamed where the system has it" : "named");
+    fs::remove_all(dir.path());
+    fs::create_directories(dir.path());
+    Write(dir / "old.txt", "old");
+    Write(dir / "source.key", big);
+    test::FileSizeLimit full(1024);
+    ASSERT_TRUE(full.Active());
+    for (const char* name : {"old.txt", "new.txt"}) {
+      PendingFile file(unnamed);
+      std::string error;
+      EXPECT_FALSE(file.Write(
+          dir / name, std::span(reinterpret_cast<const std::uint8_t*>(big.data()), big.size()), &error));
+      EXPECT_NE(error.find(name), std::string::npos) << error;
+      EXPECT_FALSE(file.Pending());
+    }
+    if (unnamed) {
+      std::string error;
+      EXPECT_FALSE(CopyFileReplacing(dir / "source.key", dir / "old.txt", &error));
+      EXPECT_FALSE(error.empty());
+    }
+    full.Lift();
+    EXPECT_EQ(Read(dir / "old.txt"), "old");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"old.txt", "source.key"}));
+  }
 }
 
 TEST_F(FileIoTest, UnnamedFilesAreNamedWithoutProc) {
