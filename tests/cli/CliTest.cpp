@@ -3,18 +3,24 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 
+#include "shared/Text.h"
 #include "support/BlackListBuilder.h"
 #include "support/Fakes.h"
 #include "support/KeyBuilder.h"
@@ -45,6 +51,8 @@ struct How {
   bool Unprivileged = false;
   std::string Argv0;       // empty: the program's path
   std::string SearchPath;  // PATH for the tool; empty: inherited
+  // A disk that takes only this many bytes per file; 0: no limit.
+  std::size_t FileSizeLimit = 0;
 };
 
 How InFolder(const fs::path& folder) {
@@ -81,6 +89,49 @@ void OpenToEveryone(const fs::path& folder) {
                     e.is_directory() ? fs::perms::all : fs::perms::others_read | fs::perms::group_read,
                     fs::perm_options::add);
   }
+}
+
+std::vector<std::string> NamesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The longest names the file system of folder takes for a key: in Latin
+// letters, and in Cyrillic ones (two bytes each).
+std::vector<std::string> LongestNames(const fs::path& folder) {
+  const long nameMax = pathconf(folder.c_str(), _PC_NAME_MAX);
+  const std::size_t longest = nameMax > 16 ? static_cast<std::size_t>(nameMax) : 255;
+  std::string cyrillic;
+  while (cyrillic.size() + 2 + 4 <= longest) cyrillic += "Я";
+  return {std::string(longest - 4, 'k') + ".key", cyrillic + ".key"};
+}
+
+// Every entry below the key folder but the sorted folders, with its bytes,
+// size, mode and time: what a run must never change. A folder's time
+// changes with every name made or removed in it, so a temporary file that
+// came and went shows as well.
+struct SourceEntry {
+  std::string Bytes;
+  std::uintmax_t Size = 0;
+  fs::perms Mode{};
+  fs::file_time_type Time{};
+  bool operator==(const SourceEntry&) const = default;
+};
+std::map<std::string, SourceEntry> SourceState(const fs::path& keys) {
+  std::map<std::string, SourceEntry> all;
+  for (auto it = fs::recursive_directory_iterator(keys); it != fs::recursive_directory_iterator(); ++it) {
+    if (it.depth() == 0 && it->path().filename().string().rfind("!", 0) == 0) {
+      it.disable_recursion_pending();
+      continue;
+    }
+    const bool file = it->is_regular_file();
+    all[fs::relative(it->path(), keys).string()] = {
+        file ? Slurp(it->path()) : std::string(), file ? it->file_size() : 0,
+        it->symlink_status().permissions(), it->last_write_time()};
+  }
+  return all;
 }
 
 class CliTest : public ::testing::Test {
@@ -120,6 +171,15 @@ class CliTest : public ::testing::Test {
       if (!how.WorkingFolder.empty() && chdir(how.WorkingFolder.c_str()) != 0) fail("chdir");
       if (dropRoot && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
         fail("setuid nobody");
+      if (how.FileSizeLimit != 0) {
+        // A write past the limit then fails with EFBIG, as one past the end
+        // of a full disk fails with ENOSPC (support/FileSizeLimit.h).
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = static_cast<rlim_t>(how.FileSizeLimit);
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) fail("setrlimit");
+      }
       execve(program.c_str(), argv.data(), envp.data());
       fail("execve");
     }
@@ -269,6 +329,209 @@ TEST_F(CliTest, UnsignWritesACopyAndRefusesWhatItMustNot) {
   EXPECT_EQ(Slurp(key), original);
   EXPECT_FALSE(fs::exists(dir / "out1.key"));
   EXPECT_FALSE(fs::exists(dir / "out2.key"));
+}
+
+// The unsigned copy and both black list saves to a target of the longest
+// name the file system takes, in Latin and in Cyrillic letters, first new
+// and then over the earlier copy: the folder then holds the target alone.
+TEST_F(CliTest, SavesTakeTheLongestNames) {
+  const fs::path key = WriteKey(dir / "a.key", KeyFields{});
+  const std::string original = Slurp(key);
+  BlackListBuilder list;
+  list.OnDate(Ymd(2008, 11, 5)).Serials({5, 10, 20}).PadTo(1024);
+  const fs::path listFile = dir / "black.lst";
+  list.Write(listFile);
+  const std::string listBytes = Slurp(listFile);
+  const fs::path out = dir / "out";
+  enum class Save { UnSigned, Text, Binary };
+  for (Save save : {Save::UnSigned, Save::Text, Save::Binary}) {
+    for (const std::string& name : LongestNames(dir.path())) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(save)) + " " + name);
+      fs::remove_all(out);
+      fs::create_directories(out);
+      const fs::path target = out / name;
+      for (int round = 0; round < 2; ++round) {
+        std::vector<std::string> args;
+        switch (save) {
+          case Save::UnSigned: args = {"unsign", key.string(), target.string()}; break;
+          case Save::Text:
+            args = {"--blacklist", listFile.string(), "blacklist", "--save-text", target.string()};
+            break;
+          case Save::Binary:
+            args = {"--blacklist", listFile.string(), "blacklist", "--save-binary", target.string()};
+            break;
+        }
+        Result r = Run(args);
+        EXPECT_EQ(r.Status, 0) << r.Err;
+        const std::string written = Slurp(target);
+        switch (save) {
+          case Save::UnSigned:
+            EXPECT_EQ(written.size(), original.size());
+            EXPECT_NE(written, original);
+            break;
+          case Save::Text:
+            EXPECT_EQ(written.rfind(Utf8ToCp1251("Черный список Лаборатории Касперского\r\n"), 0), 0u);
+            break;
+          case Save::Binary: EXPECT_EQ(written, listBytes); break;
+        }
+        EXPECT_EQ(NamesIn(out), std::vector<std::string>{name});
+      }
+    }
+  }
+  EXPECT_EQ(Slurp(key), original);
+}
+
+// A disk that fills up while a save is written: the save reports the
+// failure, and what the user had under that name is still there, alone.
+TEST_F(CliTest, SavesThatFailPartWayKeepTheOldFile) {
+  KeyFields big;
+  big.TotalSize = 16384;
+  const fs::path key = WriteKey(dir / "a.key", big);
+  BlackListBuilder list;
+  list.OnDate(Ymd(2008, 11, 5)).Serials({5, 10, 20}).PadTo(65536);
+  const fs::path listFile = dir / "black.lst";
+  list.Write(listFile);
+  const fs::path out = dir / "out";
+  fs::create_directories(out);
+  const fs::path target = out / "old.key";
+  std::ofstream(target) << "what the user had";
+  const std::vector<std::vector<std::string>> saves = {
+      {"unsign", key.string(), target.string()},
+      {"--blacklist", listFile.string(), "blacklist", "--save-text", target.string()},
+      {"--blacklist", listFile.string(), "blacklist", "--save-binary", target.string()},
+  };
+  How full;
+  full.FileSizeLimit = 8192;
+  for (const std::vector<std::string>& save : saves) {
+    SCOPED_TRACE(save[save.size() - 2]);
+    Result r = Run(save, full);
+    EXPECT_EQ(r.Status, 2) << r.Err;
+    EXPECT_TRUE(Contains(r.Err, "Возникли ошибки при")) << r.Err;
+    EXPECT_EQ(Slurp(target), "what the user had");
+    EXPECT_EQ(NamesIn(out), std::vector<std::string>{"old.key"});
+  }
+}
+
+// A sort killed outright (SIGKILL, no chance to clean up) at several
+// moments, from the reading pass to the read-me: whatever the moment, the
+// sorted folder holds only whole keys, each byte for byte the source the
+// finished run puts there, the folders on their way, and a whole read-me or
+// none; no temporary file anywhere; the key folder as it was. The moments
+// come from a finished run that was watched: when its sorted folder
+// appeared (the copying pass began) and when it ended. Where a moment
+// misses its pass (a busy machine), the test still checks what the kill
+// left.
+TEST_F(CliTest, AKilledSortLeavesOnlyWholeKeys) {
+  using Clock = std::chrono::steady_clock;
+  const fs::path keys = dir / "keys";
+  for (unsigned i = 0; i < 1000; ++i)
+    WriteKey(keys / ("f" + std::to_string(i / 100)) / (std::to_string(i) + ".key"), TypicalKey(i));
+  fs::permissions(keys / "f0" / "0.key", fs::perms::owner_read);
+  const std::map<std::string, SourceEntry> sourceBefore = SourceState(keys);
+
+  const fs::path output = dir / "sort.json";
+  auto start = [&] {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(out, STDOUT_FILENO);
+      dup2(null, STDERR_FILENO);
+      execl(VOSTREL_CLI, VOSTREL_CLI, "--today", "2008-11-20", "--ini", emptyIni.c_str(), "--json", "sort",
+            keys.c_str(), nullptr);
+      _exit(127);
+    }
+    return pid;
+  };
+  auto running = [](pid_t pid) {
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+  };
+  auto sortedFolder = [&] {
+    for (const fs::directory_entry& e : fs::directory_iterator(keys))
+      if (e.path().filename().string().rfind("!", 0) == 0) return e.path();
+    return fs::path();
+  };
+  // Waits until the sorted folder appears or the run ends.
+  auto awaitCopying = [&](pid_t pid) {
+    while (sortedFolder().empty() && running(pid))
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+  };
+  auto finish = [](pid_t pid, bool kill) {
+    if (kill) ::kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return status;
+  };
+
+  // The finished run: its moments, where every key goes, and its read-me.
+  // Its end includes the program's exit, which may take as long as the
+  // copying itself under the sanitizers; the moments below allow for it.
+  const Clock::time_point started = Clock::now();
+  pid_t pid = start();
+  ASSERT_GT(pid, 0);
+  awaitCopying(pid);
+  const Clock::duration untilCopying = Clock::now() - started;
+  while (running(pid)) std::this_thread::sleep_for(std::chrono::microseconds(200));
+  const Clock::duration copying = Clock::now() - started - untilCopying;
+  const int status = finish(pid, false);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  json j = json::parse(Slurp(output));
+  const fs::path sorted = j["SortedFolder"].get<std::string>();
+  std::map<fs::path, std::string> expected;
+  std::set<fs::path> folders;
+  for (const json& item : j["Items"]) {
+    const fs::path target = item["NewPath"].get<std::string>();
+    expected[target] = Slurp(keys / item["CurrentPath"].get<std::string>());
+    for (fs::path f = target.parent_path(); !f.empty(); f = f.parent_path()) folders.insert(f);
+  }
+  ASSERT_EQ(expected.size(), 1000u);
+  const std::string readMe = Slurp(sorted / "ReadMe.txt");
+  ASSERT_FALSE(readMe.empty());
+  fs::remove_all(sorted);
+
+  // The read-me's last line holds the time of day of the run.
+  auto withoutTime = [](const std::string& text) {
+    const std::size_t last = text.rfind("\r\n", text.size() - 3);
+    return last == std::string::npos ? text : text.substr(0, last) + std::to_string(text.size() - last);
+  };
+  auto checkWhatIsLeft = [&](const std::string& moment) {
+    SCOPED_TRACE(moment);
+    if (!fs::exists(sorted)) return;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(sorted)) {
+      const fs::path name = fs::relative(e.path(), sorted);
+      if (e.is_directory()) {
+        EXPECT_EQ(folders.count(name), 1u) << name;
+      } else if (name == "ReadMe.txt") {
+        EXPECT_EQ(withoutTime(Slurp(e.path())), withoutTime(readMe));
+      } else if (expected.count(name) == 0) {
+        ADD_FAILURE() << "left behind: " << name;
+      } else {
+        EXPECT_EQ(Slurp(e.path()), expected[name]) << name;
+      }
+    }
+    fs::remove_all(sorted);
+  };
+
+  struct Moment {
+    const char* name;
+    bool atCopying;             // wait for the sorted folder first
+    Clock::duration wait = {};  // then wait this long
+  };
+  const Moment moments[] = {
+      {"reading", false, untilCopying / 2},         {"as the copying begins", true},
+      {"early in the copying", true, copying / 10}, {"later in the copying", true, copying / 4},
+      {"near the read-me", true, copying * 2 / 5},
+  };
+  for (const Moment& m : moments) {
+    pid = start();
+    ASSERT_GT(pid, 0);
+    if (m.atCopying) awaitCopying(pid);
+    std::this_thread::sleep_for(m.wait);
+    finish(pid, true);
+    checkWhatIsLeft(m.name);
+  }
+  EXPECT_TRUE(SourceState(keys) == sourceBefore);
 }
 
 TEST_F(CliTest, SortJsonReportsTheRunAndTheItems) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "shared/Text.h"
 #include "support/BlackListBuilder.h"
 #include "support/Fakes.h"
+#include "support/FileSizeLimit.h"
 #include "support/KeyBuilder.h"
 
 namespace vostrel {
@@ -138,6 +140,33 @@ struct RunSortingTest : ::testing::Test {
       if (e.is_regular_file()) files[fs::relative(e.path(), folder).generic_string()] = Slurp(e.path());
     }
     return files;
+  }
+
+  // What the run must never change: every entry below the key folder but
+  // the sorted folders, with its bytes, size, mode and time. A folder's time
+  // changes with every name made or removed in it, so a temporary file that
+  // came and went shows as well.
+  struct Entry {
+    std::string bytes;
+    std::uintmax_t size;
+    fs::perms mode;
+    fs::file_time_type mtime;
+    bool operator==(const Entry&) const = default;
+  };
+  std::map<std::string, Entry> SourceState() const {
+    std::map<std::string, Entry> all;
+    for (auto it = fs::recursive_directory_iterator(keys); it != fs::recursive_directory_iterator(); ++it) {
+      const fs::directory_entry& e = *it;
+      if (it.depth() == 0 && e.path().filename().string().rfind("!", 0) == 0) {
+        it.disable_recursion_pending();
+        continue;
+      }
+      const bool file = e.is_regular_file();
+      all[fs::relative(e.path(), keys).generic_string()] = {
+          file ? Slurp(e.path()) : std::string(), file ? e.file_size() : 0, e.symlink_status().permissions(),
+          e.last_write_time()};
+    }
+    return all;
   }
 
   std::vector<std::string> SortedFolders() const {
@@ -492,7 +521,9 @@ TEST_F(RunSortingTest, CopyFailureAnswers) {
   // Before answering Retry the user puts things right. Workers write ahead,
   // yet the questions come one at a time in list order and each answer
   // leaves what a single thread would.
-  enum class Cause { SourceGone, FolderInTheWay };
+  // Or the disk is full when their copy is written: it takes a part of the
+  // key and refuses the rest (the other keys and the read-me fit).
+  enum class Cause { SourceGone, FolderInTheWay, DiskFull };
   struct Case {
     const char* name;
     Cause cause;
@@ -511,6 +542,10 @@ TEST_F(RunSortingTest, CopyFailureAnswers) {
       {"abort, folder in the way", Cause::FolderInTheWay, "b", {A::Abort}, "a", false},
       {"two failures, in list order", Cause::FolderInTheWay, "db", {A::Ignore, A::Retry}, "acde", true},
       {"abort at the second failure", Cause::SourceGone, "eb", {A::Ignore, A::Abort}, "acd", false},
+      {"ignore, disk full", Cause::DiskFull, "b", {A::Ignore}, "acde", true},
+      {"retry, space freed", Cause::DiskFull, "b", {A::Retry}, "abcde", true},
+      {"abort, disk full", Cause::DiskFull, "b", {A::Abort}, "a", false},
+      {"disk full twice", Cause::DiskFull, "bd", {A::Ignore, A::Retry}, "acde", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -520,24 +555,31 @@ TEST_F(RunSortingTest, CopyFailureAnswers) {
     ui.Unloads = 0;
     run().Workers = 3;
     run().MemoryBound = c.cause == Cause::SourceGone ? 0 : std::size_t{1} << 20;
+    std::vector<char> failing(c.failing.begin(), c.failing.end());
+    std::sort(failing.begin(), failing.end());
+    auto fails = [&](char k) { return std::find(failing.begin(), failing.end(), k) != failing.end(); };
+    constexpr std::size_t kSpace = 4 << 10;  // holds the read-me, not a quarter of a failing key
     std::map<char, fs::path> source;
     std::map<char, std::string> bytes, target;
     for (char k : std::string("abcde")) {
-      source[k] = Put(std::string(1, k) + ".key", Working(static_cast<std::uint32_t>(k)));
+      KeyFields fields = Working(static_cast<std::uint32_t>(k));
+      if (c.cause == Cause::DiskFull && fails(k)) fields.TotalSize = 4 * kSpace;
+      source[k] = Put(std::string(1, k) + ".key", fields);
       bytes[k] = Slurp(source[k]);
       target[k] = LaidOut(source[k]);
     }
-    std::vector<char> failing(c.failing.begin(), c.failing.end());
-    std::sort(failing.begin(), failing.end());
+    std::map<std::string, Entry> sourceBefore = SourceState();
 
+    std::optional<test::FileSizeLimit> full;
     ui.OnState = [&](GuiState state) {
       if (state != GuiState::GuiCopying) return;
+      if (c.cause == Cause::DiskFull) {
+        full.emplace(kSpace);
+        ASSERT_TRUE(full->Active());
+      }
       for (char k : failing) {
-        if (c.cause == Cause::SourceGone) {
-          fs::remove(source[k]);
-        } else {
-          fs::create_directories(run().SortedFolder / target[k]);
-        }
+        if (c.cause == Cause::SourceGone) fs::remove(source[k]);
+        if (c.cause == Cause::FolderInTheWay) fs::create_directories(run().SortedFolder / target[k]);
       }
     };
     std::size_t asked = 0;
@@ -545,14 +587,15 @@ TEST_F(RunSortingTest, CopyFailureAnswers) {
       if (m.Buttons != MessageButtons::AbortRetryIgnore) return;
       const char k = failing[asked++];
       if (ui.Answers.empty() || ui.Answers.front() != A::Retry) return;
-      if (c.cause == Cause::SourceGone) {
-        std::ofstream(source[k], std::ios::binary) << bytes[k];
-      } else {
-        fs::remove(run().SortedFolder / target[k]);
+      switch (c.cause) {
+        case Cause::SourceGone: std::ofstream(source[k], std::ios::binary) << bytes[k]; break;
+        case Cause::FolderInTheWay: fs::remove(run().SortedFolder / target[k]); break;
+        case Cause::DiskFull: full->Lift(); break;
       }
     };
     ui.Answers.assign(c.answers.begin(), c.answers.end());
     Sort();
+    full.reset();
     ui.OnState = nullptr;
     ui.OnMessage = nullptr;
 
@@ -577,6 +620,16 @@ TEST_F(RunSortingTest, CopyFailureAnswers) {
     EXPECT_EQ(ui.Unloads, 1) << "Abort closes the window at once; otherwise the summary does";
     EXPECT_EQ(p->Progress.StopRequested, !c.summary);
     p->Progress.StopRequested = false;
+
+    // The sources are as they were, but for those the test itself took away.
+    std::map<std::string, Entry> sourceAfter = SourceState();
+    if (c.cause == Cause::SourceGone) {
+      for (char k : failing) {
+        sourceBefore.erase(std::string(1, k) + ".key");
+        sourceAfter.erase(std::string(1, k) + ".key");
+      }
+    }
+    EXPECT_TRUE(sourceAfter == sourceBefore);
   }
 }
 
@@ -597,7 +650,9 @@ TEST_F(RunSortingTest, FolderThatCannotBeCreated) {
     if (m.Buttons == MessageButtons::AbortRetryIgnore && ui.Messages.size() == 1) fs::remove(blocker);
   };
   ui.Answers = {MessageAnswer::Ignore, MessageAnswer::Retry};
+  const std::map<std::string, Entry> sourceBefore = SourceState();
   Sort();
+  EXPECT_TRUE(SourceState() == sourceBefore);
 
   ASSERT_GE(ui.Messages.size(), 3u);
   // Ignore goes on to the copy, which fails in turn; Retry then starts over
@@ -621,8 +676,12 @@ TEST_F(RunSortingTest, StopInEachPass) {
                  Case{GuiState::GuiCopying, true}}) {
     SCOPED_TRACE(static_cast<int>(c.stopIn));
     fs::remove_all(keys);
-    for (int i = 0; i < 30; ++i)
-      Put("k" + std::to_string(100 + i) + ".key", Working(static_cast<std::uint32_t>(i + 1)));
+    std::map<std::string, std::string> laidOut;
+    for (int i = 0; i < 30; ++i) {
+      fs::path key = Put("k" + std::to_string(100 + i) + ".key", Working(static_cast<std::uint32_t>(i + 1)));
+      laidOut[LaidOut(key)] = Slurp(key);
+    }
+    const std::map<std::string, Entry> sourceBefore = SourceState();
     ui.Messages.clear();
     ui.Unloads = 0;
     ui.OnProgress = [&](std::int32_t) {
@@ -635,10 +694,13 @@ TEST_F(RunSortingTest, StopInEachPass) {
     EXPECT_EQ(ui.Unloads, 0);
     EXPECT_EQ(SortedFolders().empty(), !c.sortedFolder);
     if (c.sortedFolder) {
+      // A part of the keys, each whole where the layout puts it.
       std::map<std::string, std::string> tree = Tree(keys / SortedFolders().front());
       EXPECT_LT(tree.size(), 30u);
       EXPECT_EQ(tree.count("ReadMe.txt"), 0u);
+      for (const auto& [name, content] : tree) EXPECT_EQ(content, laidOut[name]) << name;
     }
+    EXPECT_TRUE(SourceState() == sourceBefore);
     p->Progress.StopRequested = false;
   }
 }
@@ -750,27 +812,11 @@ TEST_F(RunSortingTest, SourceFolderIsNeverChanged) {
   fs::permissions(w, fs::perms::owner_read | fs::perms::group_read);
   fs::last_write_time(x, fs::last_write_time(x) - std::chrono::hours(24 * 400));
 
-  struct Snapshot {
-    std::string bytes;
-    fs::perms mode;
-    fs::file_time_type mtime;
-    bool operator==(const Snapshot&) const = default;
-  };
-  auto snapshot = [&] {
-    std::map<std::string, Snapshot> all;
-    for (const fs::directory_entry& e : fs::recursive_directory_iterator(keys)) {
-      all[e.path().generic_string()] = {e.is_regular_file() ? Slurp(e.path()) : std::string(),
-                                        e.symlink_status().permissions(), e.last_write_time()};
-    }
-    return all;
-  };
-  std::map<std::string, Snapshot> before = snapshot();
+  const std::map<std::string, Entry> before = SourceState();
   Sort();
   fs::path sorted = run().SortedFolder;
   ASSERT_TRUE(fs::is_directory(sorted));
-  std::map<std::string, Snapshot> after = snapshot();
-  std::erase_if(after, [&](const auto& entry) { return entry.first.rfind(sorted.generic_string(), 0) == 0; });
-  EXPECT_TRUE(after == before);
+  EXPECT_TRUE(SourceState() == before);
 
   // The copy is a plain file with the permissions new files get, always
   // readable and writable by its owner.

@@ -1,4 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <string>
@@ -12,6 +15,7 @@
 #include "shared/Text.h"
 #include "shared/Wildcard.h"
 #include "support/Fakes.h"
+#include "support/FileSizeLimit.h"
 
 namespace vostrel {
 namespace {
@@ -307,6 +311,13 @@ class FileIoTest : public ::testing::Test {
     std::sort(names.begin(), names.end());
     return names;
   }
+  // Whether the file system of folder gives files without a name.
+  static bool UnnamedFilesIn(const fs::path& folder) {
+    const int descriptor = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (descriptor < 0) return false;
+    ::close(descriptor);
+    return true;
+  }
 };
 
 TEST_F(FileIoTest, ReadWholeFileGivesExactBytesWithinTheLimit) {
@@ -351,37 +362,167 @@ TEST_F(FileIoTest, FailedWriteKeepsTheOldTargetAndCleansUp) {
 
 TEST_F(FileIoTest, APendingFileIsUnseenUntilCommittedAndGoneWhenDropped) {
   const std::vector<std::uint8_t> bytes = {'n', 'e', 'w'};
-  Write(dir / "t.txt", "old");
-  {
-    PendingFile file;
-    ASSERT_TRUE(file.Write(dir / "t.txt", bytes));
-    EXPECT_TRUE(file.Pending());
-    EXPECT_EQ(Read(dir / "t.txt"), "old") << "the target is untouched until the commit";
-    EXPECT_EQ(Names().size(), 2u);
-  }
-  EXPECT_EQ(Names(), std::vector<std::string>{"t.txt"}) << "dropped uncommitted: removed";
+  for (bool unnamed : {true, false}) {
+    SCOPED_TRACE(unnamed ? "unnamed where the system has it" : "named");
+    fs::remove_all(dir.path());
+    fs::create_directories(dir.path());
+    // While pending, an unnamed file is not in the folder at all.
+    const std::size_t whilePending = unnamed && UnnamedFilesIn(dir.path()) ? 1 : 2;
+    Write(dir / "t.txt", "old");
+    {
+      PendingFile file(unnamed);
+      ASSERT_TRUE(file.Write(dir / "t.txt", bytes));
+      EXPECT_TRUE(file.Pending());
+      EXPECT_EQ(Read(dir / "t.txt"), "old") << "the target is untouched until the commit";
+      EXPECT_EQ(Names().size(), whilePending);
+    }
+    EXPECT_EQ(Names(), std::vector<std::string>{"t.txt"}) << "dropped uncommitted: removed";
 
-  PendingFile moved;
-  {
-    PendingFile file;
-    ASSERT_TRUE(file.Write(dir / "t.txt", bytes));
-    moved = std::move(file);
-  }
-  EXPECT_EQ(Names().size(), 2u) << "a moved pending file lives on in its new owner";
-  ASSERT_TRUE(moved.Commit());
-  EXPECT_FALSE(moved.Pending());
-  EXPECT_EQ(Read(dir / "t.txt"), "new");
-  EXPECT_EQ(Names(), std::vector<std::string>{"t.txt"});
+    PendingFile moved;
+    {
+      PendingFile file(unnamed);
+      ASSERT_TRUE(file.Write(dir / "t.txt", bytes));
+      moved = std::move(file);
+      EXPECT_FALSE(file.Pending());
+    }
+    EXPECT_TRUE(moved.Pending()) << "a moved pending file lives on in its new owner";
+    EXPECT_EQ(Names().size(), whilePending);
+    ASSERT_TRUE(moved.Commit());
+    EXPECT_FALSE(moved.Pending());
+    EXPECT_EQ(Read(dir / "t.txt"), "new");
+    EXPECT_EQ(Names(), std::vector<std::string>{"t.txt"});
 
-  // A commit that fails takes its temporary file with it.
-  fs::create_directory(dir / "taken");
-  Write(dir / "taken" / "inner", "keep");
-  PendingFile blocked;
-  ASSERT_TRUE(blocked.Write(dir / "taken", bytes));
+    // New targets take the name directly; a target in the way, here a
+    // folder, fails the commit, which takes its written file with it.
+    PendingFile fresh(unnamed);
+    ASSERT_TRUE(fresh.Write(dir / "u.txt", bytes));
+    ASSERT_TRUE(fresh.Commit());
+    EXPECT_EQ(Read(dir / "u.txt"), "new");
+    fs::create_directory(dir / "taken");
+    Write(dir / "taken" / "inner", "keep");
+    PendingFile blocked(unnamed);
+    ASSERT_TRUE(blocked.Write(dir / "taken", bytes));
+    std::string error;
+    EXPECT_FALSE(blocked.Commit(&error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(blocked.Pending());
+    EXPECT_EQ(Names(), (std::vector<std::string>{"t.txt", "taken", "u.txt"}));
+    EXPECT_EQ(Read(dir / "taken" / "inner"), "keep");
+  }
+}
+
+TEST_F(FileIoTest, NamesOfTheLongestLengthAreWrittenAndReplaced) {
+  // The longest name the file system takes, in Latin letters and in
+  // Cyrillic ones (two bytes each in UTF-8, so one byte less where the
+  // limit is odd); a temporary name that grew with the target's would not
+  // fit beside either.
+  const long nameMax = ::pathconf(dir.path().c_str(), _PC_NAME_MAX);
+  ASSERT_GT(nameMax, 16);
+  const std::size_t longest = static_cast<std::size_t>(nameMax);
+  std::string cyrillic;
+  while (cyrillic.size() + 2 + 4 <= longest) cyrillic += "Я";
+  const std::string latin = std::string(longest - 4, 'k') + ".key";
+  cyrillic += ".key";
+  // One letter more is too long: these are the longest names there are.
+  EXPECT_FALSE(std::ofstream(dir / ("Я" + cyrillic)));
+  EXPECT_FALSE(std::ofstream(dir / ("k" + latin)));
+  ASSERT_TRUE(fs::is_empty(dir.path()));
+
+  for (bool unnamed : {true, false}) {
+    SCOPED_TRACE(unnamed ? "unnamed where the system has it" : "named");
+    for (const std::string& name : {latin, cyrillic}) {
+      SCOPED_TRACE(name.size());
+      const fs::path target = dir / name;
+      for (const std::string content : {"first", "second, replacing"}) {
+        PendingFile file(unnamed);
+        std::string error;
+        ASSERT_TRUE(file.Write(
+            target, std::span(reinterpret_cast<const std::uint8_t*>(content.data()), content.size()), &error))
+            << error;
+        ASSERT_TRUE(file.Commit(&error)) << error;
+        EXPECT_EQ(Read(target), content);
+        EXPECT_EQ(Names(), std::vector<std::string>{name});
+      }
+      fs::remove(target);
+    }
+  }
   std::string error;
-  EXPECT_FALSE(blocked.Commit(&error));
+  EXPECT_FALSE(WriteFileReplacing(dir / ("k" + latin), std::string_view("x"), &error));
   EXPECT_FALSE(error.empty());
-  EXPECT_EQ(Names(), (std::vector<std::string>{"t.txt", "taken"}));
+  EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+TEST_F(FileIoTest, AWriteThatFailsPartWayKeepsTheOldTarget) {
+  // The disk takes the first kilobyte and refuses the rest: no half file
+  // under the target's name, no temporary left, the old file unchanged.
+  const std::string big(8192, 'b');
+  for (bool unnamed : {true, false}) {
+    SCOPED_TRACE(unnamed ? "unnamed where the system has it" : "named");
+    fs::remove_all(dir.path());
+    fs::create_directories(dir.path());
+    Write(dir / "old.txt", "old");
+    Write(dir / "source.key", big);
+    test::FileSizeLimit full(1024);
+    ASSERT_TRUE(full.Active());
+    for (const char* name : {"old.txt", "new.txt"}) {
+      PendingFile file(unnamed);
+      std::string error;
+      EXPECT_FALSE(file.Write(
+          dir / name, std::span(reinterpret_cast<const std::uint8_t*>(big.data()), big.size()), &error));
+      EXPECT_NE(error.find(name), std::string::npos) << error;
+      EXPECT_FALSE(file.Pending());
+    }
+    if (unnamed) {
+      std::string error;
+      EXPECT_FALSE(CopyFileReplacing(dir / "source.key", dir / "old.txt", &error));
+      EXPECT_FALSE(error.empty());
+    }
+    full.Lift();
+    EXPECT_EQ(Read(dir / "old.txt"), "old");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"old.txt", "source.key"}));
+  }
+}
+
+TEST_F(FileIoTest, UnnamedFilesAreNamedWithoutProc) {
+  // Where /proc is missing (a chroot, an early boot), a process with the
+  // right to read any file links the descriptor itself; any other writes
+  // the bytes again under a temporary name. Each case runs in a child that
+  // is shut into the test's folder, where there is no /proc.
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can shut a process into a folder";
+  if (!UnnamedFilesIn(dir.path())) GTEST_SKIP() << "no unnamed files on this file system";
+  fs::permissions(dir.path(), fs::perms::all);
+  for (bool asRoot : {true, false}) {
+    SCOPED_TRACE(asRoot ? "root" : "nobody");
+    fs::remove_all(dir / "out");
+    fs::create_directory(dir / "out");
+    fs::permissions(dir / "out", fs::perms::all);
+    Write(dir / "out" / "old.key", "old");
+    const pid_t child = ::fork();
+    if (child == 0) {
+      // Leave without the exit handlers: the leak check needs /proc.
+      if (::chroot(dir.path().c_str()) != 0 || ::chdir("/") != 0) ::_exit(10);
+      if (!asRoot && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(11);
+      int status = 0;
+      {
+        const std::vector<std::uint8_t> bytes = {'k', 'e', 'y'};
+        PendingFile fresh;
+        if (!fresh.Write("/out/new.key", bytes) || !fresh.Commit()) status |= 1;
+        PendingFile replacing;
+        if (!replacing.Write("/out/old.key", bytes) || !replacing.Commit()) status |= 2;
+      }
+      ::_exit(status);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(Read(dir / "out" / "new.key"), "key");
+    EXPECT_EQ(Read(dir / "out" / "old.key"), "key");
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir / "out")) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"new.key", "old.key"}));
+  }
 }
 
 TEST_F(FileIoTest, WriteIntoAReadOnlyFolderFailsWithoutHarm) {

@@ -407,8 +407,8 @@ std::string SortingRun::ParentFolder(std::string_view path) {
   return last == std::string_view::npos ? std::string() : std::string(path.substr(0, last));
 }
 
-// What a worker made of one copy: the key written under a temporary name,
-// or the step that failed.
+// What a worker made of one copy: the key written but not yet under its
+// name, or the step that failed.
 struct SortingRun::PreparedCopy {
   enum class Outcome { NoCopy, Written, FolderFailed, WriteFailed };
   Outcome Result = Outcome::NoCopy;
@@ -462,10 +462,12 @@ void SortingRun::CopyPass() {
 }
 
 void SortingRun::CopyKeys() {
-  // Workers make folders and write each key under a temporary name a few
-  // keys ahead; this thread renames them in list order and asks about every
-  // failure, so the sorted folder grows exactly as with one thread, and an
-  // Abort or a stop leaves no copy past the key it happened at.
+  // Workers make folders and write each key a few keys ahead, not yet
+  // under its name; this thread names them in list order and asks about
+  // every failure, so the sorted folder grows exactly as with one thread,
+  // and an Abort or a stop leaves no copy past the key it happened at. A
+  // key written ahead has no name at all where the system allows (Linux),
+  // so even a run killed outright leaves no trace of it.
   KnownFolders folders;
   const std::span<const KeyPathItem> items = KeyPaths.Items();
   auto targetOf = [this](const KeyPathItem& item) { return SortedFolder / PathFromUtf8(item.NewPath); };
@@ -499,7 +501,7 @@ SortingRun::PreparedCopy SortingRun::PrepareCopy(const KeyPathItem& item, const 
 }
 
 SortingRun::PreparedCopy SortingRun::WriteCopy(const KeyPathItem& item, const fs::path& target) const {
-  // Written under a temporary name and renamed only by FinishCopy, so a
+  // Written without the target's name, which only FinishCopy gives, so a
   // failure never leaves a partial key behind, and a key written ahead of
   // an Abort disappears with its result.
   PreparedCopy prepared;

@@ -118,12 +118,12 @@ class SortingRun {
   struct PreparedCopy;
   class KnownFolders;
   // The part of a copy that may run on a worker: the target's folder and
-  // the key written under a temporary name. lookAgain ignores what
+  // the key written, not yet under its name. lookAgain ignores what
   // folders remembers (a retry).
   PreparedCopy PrepareCopy(const KeyPathItem& item, const std::filesystem::path& target,
                            KnownFolders& folders, bool lookAgain) const;
   PreparedCopy WriteCopy(const KeyPathItem& item, const std::filesystem::path& target) const;
-  // The rest, on the calling thread in list order: the rename, or the
+  // The rest, on the calling thread in list order: the key's name, or the
   // questions about a failure. False when the pass must end (Abort).
   bool FinishCopy(const KeyPathItem& item, const std::filesystem::path& target, PreparedCopy prepared,
                   KnownFolders& folders);

@@ -5,8 +5,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <system_error>
 #include <thread>
+
+#ifdef __linux__
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 #include "shared/Text.h"
 
@@ -20,26 +26,88 @@ void SetError(std::string* error, const std::string& text) {
   if (error != nullptr) *error = ValidUtf8(text);
 }
 
-// A name in the target's folder, so the rename at the end stays within one
-// file system. Writers run on several threads (and programs) at once, so the
-// name comes from no shared generator: the moment in nanoseconds, the
-// writing thread and the address of its stack (which differs between
-// programs) make a name no other writer uses at the same time, and no time is
-// spent asking the file system first (a run writes tens of thousands).
-fs::path TemporaryNameFor(const fs::path& target) {
+std::string Reason(int code) { return std::generic_category().message(code); }
+
+std::uint64_t Mix(std::uint64_t x) {
+  x ^= x >> 30;
+  x *= 0xBF58476D1CE4E5B9ull;
+  x ^= x >> 27;
+  x *= 0x94D049BB133111EBull;
+  return x ^ (x >> 31);
+}
+
+// A short name in the target's folder, so that the rename at the end stays
+// within one file system and a target of the longest name the file system
+// takes still leaves room for it: "." and 11 lower-case letters and digits
+// (36^11 names, which letter case cannot confuse) and ".tmp", 16 bytes.
+// Writers run on several threads (and programs) at once, so the name comes
+// from no shared generator: the moment in nanoseconds, the writing thread,
+// the address of its stack (which differs between programs) and the target
+// make a name no other writer uses at the same time, and no time is spent
+// asking the file system first (a run writes tens of thousands). attempt
+// gives another name where one was taken after all.
+fs::path TemporaryNameFor(const fs::path& target, unsigned attempt) {
   const int onStack = 0;
-  const auto moment =
-      static_cast<unsigned long long>(std::chrono::system_clock::now().time_since_epoch().count());
-  std::size_t writer = std::hash<std::thread::id>{}(std::this_thread::get_id());
-  writer ^= reinterpret_cast<std::uintptr_t>(&onStack) * 0x9E3779B97F4A7C15ull;
-  char suffix[48];
-  std::snprintf(suffix, sizeof suffix, ".tmp%016llx-%016llx", moment,
-                static_cast<unsigned long long>(writer));
-  fs::path name(".");
-  name += target.filename();
-  name += suffix;
+  std::uint64_t mix = static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+  mix = Mix(mix ^ std::hash<std::thread::id>{}(std::this_thread::get_id()));
+  mix = Mix(mix ^ reinterpret_cast<std::uintptr_t>(&onStack));
+  mix = Mix(mix ^ std::hash<fs::path::string_type>{}(target.native()));
+  mix = Mix(mix + attempt);
+  constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  char name[] = ".12345678901.tmp";
+  for (std::size_t i = 1; i <= 11; ++i) {
+    name[i] = kDigits[mix % 36];
+    mix /= 36;
+  }
   return target.parent_path() / name;
 }
+
+#ifdef __linux__
+// Writes all of data; false, with errno set, when the system refuses part
+// of it (a full disk takes what fits and refuses the rest).
+bool WriteAll(int descriptor, std::span<const std::uint8_t> data) {
+  std::size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n = ::write(descriptor, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Gives the unnamed file open at descriptor the name path (never replacing
+// a file of that name); 0, or the reason it failed. Any process may link
+// its descriptor through /proc; without /proc only one with the right to
+// read any file may link the descriptor itself.
+int LinkDescriptor(int descriptor, const fs::path& path) {
+  char self[32];
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", descriptor);
+  if (::linkat(AT_FDCWD, self, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+  if (errno != ENOENT) return errno;
+  if (::linkat(descriptor, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return 0;
+  return errno;
+}
+
+// Whether a failed link says that this system cannot name an unnamed file
+// at all, rather than that the target cannot take the name.
+bool CannotLink(int reason) { return reason == ENOENT || reason == EPERM || reason == EOPNOTSUPP; }
+
+std::optional<Bytes> ReadDescriptor(int descriptor) {
+  Bytes data;
+  std::uint8_t buffer[65536];
+  for (;;) {
+    const ssize_t n = ::pread(descriptor, buffer, sizeof buffer, static_cast<off_t>(data.size()));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;
+    if (n == 0) return data;
+    data.insert(data.end(), buffer, buffer + n);
+  }
+}
+#endif
 
 }  // namespace
 
@@ -71,21 +139,33 @@ std::optional<Bytes> ReadWholeFile(const fs::path& path, std::uintmax_t maxSize)
 }
 
 PendingFile::PendingFile(PendingFile&& other) noexcept
-    : target_(std::move(other.target_)), temporary_(std::move(other.temporary_)) {
+    : allowUnnamed_(other.allowUnnamed_),
+      target_(std::move(other.target_)),
+      temporary_(std::move(other.temporary_)),
+      descriptor_(other.descriptor_) {
   other.temporary_.clear();
+  other.descriptor_ = -1;
 }
 
 PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
   if (this != &other) {
     Discard();
+    allowUnnamed_ = other.allowUnnamed_;
     target_ = std::move(other.target_);
     temporary_ = std::move(other.temporary_);
+    descriptor_ = other.descriptor_;
     other.temporary_.clear();
+    other.descriptor_ = -1;
   }
   return *this;
 }
 
 void PendingFile::Discard() noexcept {
+#ifdef __linux__
+  // An unnamed file goes with its last descriptor.
+  if (descriptor_ >= 0) ::close(descriptor_);
+#endif
+  descriptor_ = -1;
   if (temporary_.empty()) return;
   std::error_code ec;
   fs::remove(temporary_, ec);
@@ -98,7 +178,35 @@ bool PendingFile::Write(const fs::path& target, std::span<const std::uint8_t> da
     SetError(error, "no file name in " + PathText(target));
     return false;
   }
-  fs::path temp = TemporaryNameFor(target);
+  target_ = target;
+#ifdef __linux__
+  if (allowUnnamed_) {
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    const int descriptor = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    if (descriptor >= 0) {
+      if (WriteAll(descriptor, data)) {
+        descriptor_ = descriptor;
+        return true;
+      }
+      const int reason = errno;
+      ::close(descriptor);
+      SetError(error, "cannot write " + PathText(target) + ": " + Reason(reason));
+      return false;
+    }
+    // File systems without unnamed files refuse in one of these ways (and
+    // kernels before 3.11 take the flag for a folder); they get the named way.
+    const int reason = errno;
+    if (reason != EOPNOTSUPP && reason != EISDIR && reason != EINVAL) {
+      SetError(error, "cannot write " + PathText(target) + ": " + Reason(reason));
+      return false;
+    }
+  }
+#endif
+  return WriteNamed(data, error);
+}
+
+bool PendingFile::WriteNamed(std::span<const std::uint8_t> data, std::string* error) {
+  fs::path temp = TemporaryNameFor(target_, 0);
   bool written = false;
   int reason = 0;
   {
@@ -119,16 +227,18 @@ bool PendingFile::Write(const fs::path& target, std::span<const std::uint8_t> da
   if (!written) {
     std::error_code ignored;
     fs::remove(temp, ignored);
-    std::string why = reason != 0 ? std::generic_category().message(reason) : std::string("write failed");
-    SetError(error, "cannot write " + PathText(target) + ": " + why);
+    std::string why = reason != 0 ? Reason(reason) : std::string("write failed");
+    SetError(error, "cannot write " + PathText(target_) + ": " + why);
     return false;
   }
-  target_ = target;
   temporary_ = std::move(temp);
   return true;
 }
 
 bool PendingFile::Commit(std::string* error) {
+#ifdef __linux__
+  if (descriptor_ >= 0) return CommitUnnamed(error);
+#endif
   if (temporary_.empty()) {
     SetError(error, "nothing written for " + PathText(target_));
     return false;
@@ -143,6 +253,44 @@ bool PendingFile::Commit(std::string* error) {
   temporary_.clear();
   return true;
 }
+
+#ifdef __linux__
+bool PendingFile::CommitUnnamed(std::string* error) {
+  int reason = LinkDescriptor(descriptor_, target_);
+  if (reason == EEXIST) {
+    // A link never replaces a file. Only saves over a file the user chose
+    // get here (a sorted folder is new): the file takes a short name beside
+    // the target, as on the named way, and is renamed over it.
+    fs::path temporary;
+    for (unsigned attempt = 0; reason == EEXIST && attempt < 8; ++attempt) {
+      temporary = TemporaryNameFor(target_, attempt);
+      reason = LinkDescriptor(descriptor_, temporary);
+    }
+    if (reason == 0 && ::rename(temporary.c_str(), target_.c_str()) != 0) {
+      reason = errno;
+      ::unlink(temporary.c_str());
+    }
+  }
+  if (CannotLink(reason)) {
+    // Unnamed files that cannot be named here (no /proc, no right to link
+    // a descriptor): the written bytes go the named way.
+    std::optional<Bytes> data = ReadDescriptor(descriptor_);
+    const int readReason = errno;
+    Discard();
+    if (!data) {
+      SetError(error, "cannot write " + PathText(target_) + ": " + Reason(readReason));
+      return false;
+    }
+    return WriteNamed(*data, error) && Commit(error);
+  }
+  Discard();  // a name, once given, keeps the file
+  if (reason != 0) {
+    SetError(error, "cannot replace " + PathText(target_) + ": " + Reason(reason));
+    return false;
+  }
+  return true;
+}
+#endif
 
 namespace {
 
@@ -160,7 +308,7 @@ StreamedFile::StreamedFile(const fs::path& target) : target_(target) {
     failure_ = "no file name in " + PathText(target);
     return;
   }
-  fs::path temp = TemporaryNameFor(target);
+  fs::path temp = TemporaryNameFor(target, 0);
   errno = 0;
   out_.open(temp, std::ios::binary | std::ios::trunc);
   if (out_) {

@@ -1,7 +1,11 @@
 #pragma once
-// Whole-file reading and crash-safe writing. Writes go to a temporary file in
-// the target's folder that is renamed over the target, so a failed write
-// never destroys what the user had there before.
+// Whole-file reading and crash-safe writing. A write is complete before it
+// takes the target's name, so a failed write never destroys what the user
+// had there before and nobody ever sees half a file under the target's
+// name. Where the system can (Linux), the file is written without a name
+// and linked into place when complete, so a process killed mid-write
+// leaves nothing behind; elsewhere it is written under a short temporary
+// name in the target's folder and renamed.
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -21,35 +25,53 @@ using Bytes = std::vector<std::uint8_t>;
 // maxSize (checked before anything is read).
 std::optional<Bytes> ReadWholeFile(const std::filesystem::path& path, std::uintmax_t maxSize = UINTMAX_MAX);
 
-// A file written beside its target under a temporary name, waiting to be
-// renamed over the target. Until Commit the target is untouched; a pending
-// file that is dropped uncommitted is removed, so a failed or abandoned
-// write never leaves a partial file. Any thread may write one; each object
-// belongs to one thread at a time.
+// A file written in its target's folder, waiting to take the target's
+// name. Until Commit the target is untouched; a pending file that is
+// dropped uncommitted is removed, so a failed or abandoned write never
+// leaves a partial file. Any thread may write one; each object belongs to
+// one thread at a time.
+//
+// On Linux the file has no name until Commit links it into place (an
+// O_TMPFILE file, which the system removes with the process however that
+// ends) and holds a descriptor until then; on file systems without such
+// files, and elsewhere, it lies beside the target under a short hidden
+// name ("." and 11 letters and digits and ".tmp"), so that a target of
+// the longest name the file system takes can still be written.
 class PendingFile {
  public:
   PendingFile() = default;
+  // allowUnnamed false always writes under a temporary name, as systems
+  // without unnamed files do: the tests take that way on Linux too.
+  explicit PendingFile(bool allowUnnamed) : allowUnnamed_(allowUnnamed) {}
   PendingFile(PendingFile&& other) noexcept;
   PendingFile& operator=(PendingFile&& other) noexcept;
   PendingFile(const PendingFile&) = delete;
   PendingFile& operator=(const PendingFile&) = delete;
   ~PendingFile() { Discard(); }
 
-  // Writes data to a new temporary file for target (with one open, one
-  // write and one close). False, with error set, when that fails; nothing
-  // is left on disk then.
+  // Writes data to a new file for target (one open and one write; a named
+  // file is closed here, an unnamed one stays open until Commit). False,
+  // with error set, when that fails; nothing is left on disk then.
   bool Write(const std::filesystem::path& target, std::span<const std::uint8_t> data,
              std::string* error = nullptr);
-  // Renames the written file over the target. False, with error set and the
-  // temporary file removed, when that fails.
+  // Gives the written file the target's name, replacing a file of that
+  // name. A link cannot replace, so an unnamed file that replaces one is
+  // linked under a short temporary name and renamed over it: only then,
+  // between two calls, could a killed process leave a named file behind.
+  // False, with error set and the written file removed, when that fails.
   bool Commit(std::string* error = nullptr);
-  // Removes the temporary file, if any.
+  // Removes the written file, if any.
   void Discard() noexcept;
-  bool Pending() const { return !temporary_.empty(); }
+  bool Pending() const { return !temporary_.empty() || descriptor_ >= 0; }
 
  private:
+  bool WriteNamed(std::span<const std::uint8_t> data, std::string* error);
+  bool CommitUnnamed(std::string* error);
+
+  bool allowUnnamed_ = true;
   std::filesystem::path target_;
-  std::filesystem::path temporary_;
+  std::filesystem::path temporary_;  // the named way
+  int descriptor_ = -1;              // the unnamed way
 };
 
 // A file written piece by piece beside its target under a temporary name and
@@ -80,8 +102,8 @@ class StreamedFile {
   std::string failure_;  // why the file cannot be committed; empty while it can
 };
 
-// Writes data to target through a temporary file and a rename. On failure
-// returns false, sets error (UTF-8, for messages) and leaves target as it was.
+// Writes data to target through a PendingFile. On failure returns false,
+// sets error (UTF-8, for messages) and leaves target as it was.
 bool WriteFileReplacing(const std::filesystem::path& target, std::span<const std::uint8_t> data,
                         std::string* error = nullptr);
 bool WriteFileReplacing(const std::filesystem::path& target, std::string_view data,
