@@ -565,7 +565,6 @@ TEST_F(FileIoTest, AStreamedFileAppearsWholeOnCommitOrNotAtAll) {
     EXPECT_TRUE(file.Append(""));
     EXPECT_TRUE(file.Append(std::string(100000, 'x')));
     EXPECT_EQ(Read(dir / "t.txt"), "old") << "the target is untouched while the pieces come";
-    EXPECT_EQ(Names().size(), 2u);
     std::string error;
     ASSERT_TRUE(file.Commit(&error)) << error;
   }

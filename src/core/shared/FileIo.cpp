@@ -292,68 +292,60 @@ bool PendingFile::CommitUnnamed(std::string* error) {
 }
 #endif
 
-namespace {
-
-// Why writing target failed; streams keep no reason of their own, the C
-// library's is the best there is.
-std::string StreamFailure(const fs::path& target, int reason, const char* otherwise) {
-  return "cannot write " + PathText(target) + ": " +
-         (reason != 0 ? std::generic_category().message(reason) : std::string(otherwise));
+bool PendingFile::Append(std::span<const std::uint8_t> data, std::string* error) {
+  if (!Pending()) {
+    SetError(error, "nothing written for " + PathText(target_));
+    return false;
+  }
+#ifdef __linux__
+  if (descriptor_ >= 0) {
+    if (WriteAll(descriptor_, data)) return true;
+    SetError(error, "cannot write " + PathText(target_) + ": " + Reason(errno));
+    return false;
+  }
+#endif
+  errno = 0;
+  std::ofstream out(temporary_, std::ios::binary | std::ios::app);
+  out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+  out.close();
+  if (out) return true;
+  SetError(error, "cannot write " + PathText(target_) + ": " + (errno != 0 ? Reason(errno) : "write failed"));
+  return false;
 }
 
-}  // namespace
+StreamedFile::StreamedFile(const fs::path& target) { file_.Write(target, {}, &failure_); }
 
-StreamedFile::StreamedFile(const fs::path& target) : target_(target) {
-  if (target.filename().empty()) {
-    failure_ = "no file name in " + PathText(target);
-    return;
-  }
-  fs::path temp = TemporaryNameFor(target, 0);
-  errno = 0;
-  out_.open(temp, std::ios::binary | std::ios::trunc);
-  if (out_) {
-    temporary_ = std::move(temp);
-  } else {
-    failure_ = StreamFailure(target, errno, "open failed");
-  }
+bool StreamedFile::Flush() {
+  if (buffer_.empty() || !failure_.empty()) return failure_.empty();
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(buffer_.data());
+  const bool written = file_.Append({bytes, buffer_.size()}, &failure_);
+  buffer_.clear();
+  if (!written && failure_.empty()) failure_ = "write failed";
+  return written;
 }
 
 bool StreamedFile::Append(std::string_view bytes) {
   if (!failure_.empty()) return false;
-  errno = 0;
-  out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (out_) return true;
-  failure_ = StreamFailure(target_, errno, "write failed");
-  return false;
+  buffer_.append(bytes);
+  // Rows come a line at a time; a few large writes serve them all.
+  constexpr std::size_t kFlushAt = 64 * 1024;
+  return buffer_.size() < kFlushAt || Flush();
 }
 
 bool StreamedFile::Commit(std::string* error) {
-  if (failure_.empty()) {
-    errno = 0;
-    out_.close();
-    if (!out_) failure_ = StreamFailure(target_, errno, "close failed");
+  if (Flush() && failure_.empty() && file_.Commit(&failure_)) {
+    failure_ = "committed before";  // a second Commit has nothing to put in place
+    return true;
   }
-  if (failure_.empty()) {
-    std::error_code ec;
-    fs::rename(temporary_, target_, ec);
-    if (!ec) {
-      temporary_.clear();
-      failure_ = "committed before";  // a second Commit has nothing to rename
-      return true;
-    }
-    failure_ = "cannot replace " + PathText(target_) + ": " + ec.message();
-  }
+  if (failure_.empty()) failure_ = "write failed";
   SetError(error, failure_);
   Discard();
   return false;
 }
 
 void StreamedFile::Discard() noexcept {
-  if (out_.is_open()) out_.close();
-  if (temporary_.empty()) return;
-  std::error_code ec;
-  fs::remove(temporary_, ec);
-  temporary_.clear();
+  file_.Discard();
+  buffer_.clear();
   if (failure_.empty()) failure_ = "discarded";  // short: no allocation that could throw
 }
 

@@ -63,6 +63,10 @@ class PendingFile {
   // Removes the written file, if any.
   void Discard() noexcept;
   bool Pending() const { return !temporary_.empty() || descriptor_ >= 0; }
+  // Adds data to the end of a written, uncommitted file. False, with error
+  // set, when that fails; the file stays pending (and is removed when
+  // dropped).
+  bool Append(std::span<const std::uint8_t> data, std::string* error = nullptr);
 
  private:
   bool WriteNamed(std::span<const std::uint8_t> data, std::string* error);
@@ -74,31 +78,30 @@ class PendingFile {
   int descriptor_ = -1;              // the unnamed way
 };
 
-// A file written piece by piece beside its target under a temporary name and
-// renamed over the target by Commit, for a text too large to be built whole
-// in memory first. As with PendingFile, the target is untouched until
-// Commit and a file dropped uncommitted is removed, so a failed write never
-// leaves a partial file. After a failed Append every further one is
-// ignored and Commit fails.
+// A file written piece by piece, for a text too large to be built whole in
+// memory first: a PendingFile that grows. As with PendingFile, the target
+// is untouched until Commit and a file dropped uncommitted leaves nothing
+// (on Linux it has no name until then). After a failed Append every
+// further one is ignored and Commit fails.
 class StreamedFile {
  public:
-  // Opens the temporary file (a failure shows at Append and Commit).
+  // Starts the file (a failure shows at Append and Commit).
   explicit StreamedFile(const std::filesystem::path& target);
   StreamedFile(const StreamedFile&) = delete;
   StreamedFile& operator=(const StreamedFile&) = delete;
   ~StreamedFile() { Discard(); }
 
   bool Append(std::string_view bytes);
-  // Closes the file and renames it over the target. False, with error set
-  // and the temporary file removed, when anything failed.
+  // Writes what is left and puts the file in place. False, with error set
+  // and the written file removed, when anything failed.
   bool Commit(std::string* error = nullptr);
-  // Removes the temporary file, if any.
   void Discard() noexcept;
 
  private:
-  std::filesystem::path target_;
-  std::filesystem::path temporary_;
-  std::ofstream out_;
+  bool Flush();
+
+  PendingFile file_;
+  std::string buffer_;   // pieces gathered into fewer writes
   std::string failure_;  // why the file cannot be committed; empty while it can
 };
 
