@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <system_error>
+#include <utility>
 
 #include "run/OrderedPipeline.h"
 #include "shared/Dates.h"
@@ -407,12 +408,47 @@ std::string SortingRun::ParentFolder(std::string_view path) {
   return last == std::string_view::npos ? std::string() : std::string(path.substr(0, last));
 }
 
-// What a worker made of one copy: the key written but not yet under its
-// name, or the step that failed.
+// A copy a worker put under its name ahead of the calling thread. Until the
+// calling thread takes it in list order it may still have to go: a copy
+// that is never taken (an Abort or a stop at an earlier key) is removed
+// again, so the sorted folder ends as if the keys were copied one by one.
+class PlacedCopy {
+ public:
+  PlacedCopy() = default;
+  explicit PlacedCopy(std::filesystem::path target) : target_(std::move(target)) {}
+  PlacedCopy(PlacedCopy&& other) noexcept : target_(std::exchange(other.target_, {})) {}
+  PlacedCopy& operator=(PlacedCopy&& other) noexcept {
+    if (this != &other) {
+      Undo();
+      target_ = std::exchange(other.target_, {});
+    }
+    return *this;
+  }
+  PlacedCopy(const PlacedCopy&) = delete;
+  PlacedCopy& operator=(const PlacedCopy&) = delete;
+  ~PlacedCopy() { Undo(); }
+
+  bool Placed() const { return !target_.empty(); }
+  // The calling thread has taken the copy: it stays.
+  void Keep() noexcept { target_.clear(); }
+
+ private:
+  void Undo() noexcept {
+    if (target_.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove(target_, ec);
+    target_.clear();
+  }
+  std::filesystem::path target_;
+};
+
+// What a worker made of one copy: the key in place (to be kept or undone),
+// or the step that failed.
 struct SortingRun::PreparedCopy {
   enum class Outcome { NoCopy, Written, FolderFailed, WriteFailed };
   Outcome Result = Outcome::NoCopy;
-  PendingFile File;  // when Written
+  PendingFile File;  // when Written but not yet in place (a retry on the calling thread)
+  PlacedCopy Copy;   // when Written and in place
 };
 
 // The target folders known to exist, shared by the workers: each folder is
@@ -462,12 +498,13 @@ void SortingRun::CopyPass() {
 }
 
 void SortingRun::CopyKeys() {
-  // Workers make folders and write each key a few keys ahead, not yet
-  // under its name; this thread names them in list order and asks about
-  // every failure, so the sorted folder grows exactly as with one thread,
-  // and an Abort or a stop leaves no copy past the key it happened at. A
-  // key written ahead has no name at all where the system allows (Linux),
-  // so even a run killed outright leaves no trace of it.
+  // Workers make folders and put each key in place a few keys ahead; this
+  // thread takes them in list order and asks about every failure. A copy
+  // it never takes (past an Abort or a stop) is removed again when the
+  // pipeline goes, so the sorted folder ends exactly as with one thread. A
+  // key written ahead has no name at all until it is complete where the
+  // system allows (Linux), so even a run killed outright leaves no trace
+  // of a half-written key.
   KnownFolders folders;
   const std::span<const KeyPathItem> items = KeyPaths.Items();
   auto targetOf = [this](const KeyPathItem& item) { return SortedFolder / PathFromUtf8(item.NewPath); };
@@ -497,7 +534,16 @@ SortingRun::PreparedCopy SortingRun::PrepareCopy(const KeyPathItem& item, const 
     failed.Result = PreparedCopy::Outcome::FolderFailed;
     return failed;
   }
-  return WriteCopy(item, target);
+  PreparedCopy prepared = WriteCopy(item, target);
+  // The link into place costs about as much as the write; done here it is
+  // spread over the workers instead of queued on the calling thread.
+  if (prepared.Result == PreparedCopy::Outcome::Written) {
+    if (prepared.File.Commit())
+      prepared.Copy = PlacedCopy(target);
+    else
+      prepared.Result = PreparedCopy::Outcome::WriteFailed;
+  }
+  return prepared;
 }
 
 SortingRun::PreparedCopy SortingRun::WriteCopy(const KeyPathItem& item, const fs::path& target) const {
@@ -531,6 +577,10 @@ bool SortingRun::FinishCopy(const KeyPathItem& item, const fs::path& target, Pre
       prepared = WriteCopy(item, target);
     }
     if (prepared.Result == Outcome::Written) {
+      if (prepared.Copy.Placed()) {
+        prepared.Copy.Keep();
+        break;
+      }
       if (prepared.File.Commit()) break;
       prepared.Result = Outcome::WriteFailed;
     }
