@@ -30,8 +30,18 @@ std::span<const std::uint8_t> ByteStore::Keep(std::span<const std::uint8_t> byte
   return {at, bytes.size()};
 }
 
+std::span<const std::uint8_t> ByteStore::Adopt(std::vector<std::uint8_t>& bytes) {
+  if (bytes.empty() || bound_ < allocated_ || bound_ - allocated_ < bytes.capacity()) return {};
+  allocated_ += bytes.capacity();
+  // Moving a vector keeps its buffer where it is: the span stays valid.
+  adopted_.push_back(std::move(bytes));
+  bytes = {};
+  return {adopted_.back().data(), adopted_.back().size()};
+}
+
 void ByteStore::Reset(std::size_t bound) {
   std::vector<std::unique_ptr<std::uint8_t[]>>().swap(blocks_);
+  std::vector<std::vector<std::uint8_t>>().swap(adopted_);
   bound_ = bound;
   allocated_ = 0;
   blockSize_ = 0;

@@ -18,6 +18,10 @@ class ByteStore {
   // A copy of bytes that lives until Reset; an empty span when it does not
   // fit within the bound (or bytes is empty).
   std::span<const std::uint8_t> Keep(std::span<const std::uint8_t> bytes);
+  // The same for bytes read into a buffer of their own: the buffer itself
+  // is kept (its capacity counts against the bound), so nothing is copied.
+  // Empty, and bytes left as they were, when it does not fit.
+  std::span<const std::uint8_t> Adopt(std::vector<std::uint8_t>& bytes);
   // Lets go of every block and starts over with a new bound.
   void Reset(std::size_t bound);
 
@@ -27,6 +31,7 @@ class ByteStore {
  private:
   std::size_t bound_;
   std::vector<std::unique_ptr<std::uint8_t[]>> blocks_;
+  std::vector<std::vector<std::uint8_t>> adopted_;
   std::size_t allocated_ = 0;
   std::size_t blockSize_ = 0;  // of the last block
   std::size_t used_ = 0;       // of the last block

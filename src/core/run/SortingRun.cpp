@@ -341,7 +341,9 @@ void SortingRun::ReadingPass() {
       }
       if (kept) {
         newPath = NewPathOfCurrentKey();
-        KeyPaths.SetBytes(itemNum, heldBytes_.Keep(loaded->FileBytes));
+        // The worker's buffer is kept as it is: no copy on this thread,
+        // which finishes every key of the pass by itself.
+        KeyPaths.SetBytes(itemNum, heldBytes_.Adopt(loaded->FileBytes));
       }
     }
     KeyPaths.SetNewPath(itemNum, std::move(newPath));
