@@ -32,10 +32,6 @@ QString StartFolder(const std::filesystem::path& folder) {
   return {};
 }
 
-// What is left of the path before its last separator: the chosen file's
-// folder.
-std::filesystem::path FolderOfPath(const std::filesystem::path& path) { return path.parent_path(); }
-
 }  // namespace
 
 std::vector<std::string> NameFilters(const std::string& filterText) {
@@ -88,7 +84,7 @@ std::filesystem::path FileDialog::GetFilePath(PickMode mode, QWidget* owner, con
     if (selected >= 0) chosenFilter = selected + 1;
   }
   filterIndex = chosenFilter;
-  lastFolder = FolderOfPath(chosen);
+  lastFolder = chosen.parent_path();
   return chosen;
 }
 

@@ -432,13 +432,16 @@ void MainWindow::ChooseFolder() {
   window.DropReady = true;
 }
 
+std::filesystem::path MainWindow::PickKeyFile() {
+  int filterIndex = 1;
+  return FileDialog::GetFilePath(PickMode::Open, this, "Выберите файл-ключ", KeyFilterText,
+                                 program_.Startup.LastFolder, {}, filterIndex);
+}
+
 void MainWindow::OpenKey() {
   if (!CommandsEnabled()) return;
   program_.Window.DropReady = false;
-  int filterIndex = 1;
-  const std::filesystem::path key =
-      FileDialog::GetFilePath(PickMode::Open, this, "Выберите файл-ключ", KeyFilterText,
-                              program_.Startup.LastFolder, {}, filterIndex);
+  const std::filesystem::path key = PickKeyFile();
   if (!key.empty()) program_.KeyReader.ShowKeyInfo(key);
   program_.Window.DropReady = true;
 }
@@ -446,11 +449,7 @@ void MainWindow::OpenKey() {
 void MainWindow::UnSign() {
   if (!CommandsEnabled()) return;
   program_.Window.DropReady = false;
-  auto chooseKey = [this] {
-    int filterIndex = 1;
-    return FileDialog::GetFilePath(PickMode::Open, this, "Выберите файл-ключ", KeyFilterText,
-                                   program_.Startup.LastFolder, {}, filterIndex);
-  };
+  auto chooseKey = [this] { return PickKeyFile(); };
   auto chooseTarget = [this](const std::string& proposedName) {
     int filterIndex = 1;
     return FileDialog::GetFilePath(PickMode::Save, this, "Сохранить ключ без подписи", KeyFilterText,
@@ -594,19 +593,16 @@ bool MainWindow::AcceptsDrag(const QMimeData* data) const {
   return !items.empty() && AcceptsDrop(items, CommandsEnabled(), program_.Window.DropReady);
 }
 
-void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+void MainWindow::AnswerDrag(QDragMoveEvent* event) const {
   if (AcceptsDrag(event->mimeData()))
     event->acceptProposedAction();
   else
     event->ignore();
 }
 
-void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
-  if (AcceptsDrag(event->mimeData()))
-    event->acceptProposedAction();
-  else
-    event->ignore();
-}
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) { AnswerDrag(event); }
+
+void MainWindow::dragMoveEvent(QDragMoveEvent* event) { AnswerDrag(event); }
 
 void MainWindow::dropEvent(QDropEvent* event) {
   const std::vector<std::filesystem::path> items = DraggedItems(event->mimeData());

@@ -17,6 +17,7 @@ class QGroupBox;
 class QLabel;
 class QMenu;
 class QMimeData;
+class QDragMoveEvent;
 class QPushButton;
 class QTimer;
 
@@ -130,6 +131,11 @@ class MainWindow : public QMainWindow {
 
   std::vector<std::filesystem::path> DraggedItems(const QMimeData* data) const;
   bool AcceptsDrag(const QMimeData* data) const;
+  // Entering and moving over the window answer alike (a drag enter event
+  // is a drag move event).
+  void AnswerDrag(QDragMoveEvent* event) const;
+  // The key picker of "Открыть ключ..." and of the signature remover.
+  std::filesystem::path PickKeyFile();
 
   Program& program_;
   GuiUserInterface& ui_;
