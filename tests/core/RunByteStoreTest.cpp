@@ -69,31 +69,5 @@ TEST(ByteStoreTest, ResetLetsGoAndTakesTheNewBound) {
   EXPECT_TRUE(store.Keep(Filled(1, 5)).empty());
 }
 
-TEST(ByteStoreTest, AdoptsBuffersWithoutCopyingWithinTheSameBound) {
-  ByteStore store(250);
-  std::vector<std::uint8_t> first = Filled(100, 1);
-  const std::uint8_t* where = first.data();
-  std::span<const std::uint8_t> kept = store.Adopt(first);
-  EXPECT_EQ(kept.data(), where) << "the buffer itself is kept";
-  EXPECT_TRUE(first.empty());
-  std::vector<std::uint8_t> second = Filled(100, 2);
-  ASSERT_FALSE(store.Adopt(second).empty());
-
-  std::vector<std::uint8_t> tooMuch = Filled(100, 3);
-  EXPECT_TRUE(store.Adopt(tooMuch).empty());
-  EXPECT_EQ(tooMuch.size(), 100u) << "a buffer that does not fit stays with its owner";
-  std::vector<std::uint8_t> more = Filled(40, 4);
-  for (int i = 0; i < 100; ++i) {
-    std::vector<std::uint8_t> none;
-    EXPECT_TRUE(store.Adopt(none).empty());
-  }
-  EXPECT_FALSE(store.Adopt(more).empty());
-  EXPECT_EQ(kept[99], 1) << "earlier buffers stay valid as more are adopted";
-  EXPECT_EQ(store.Allocated(), 240u);
-  EXPECT_TRUE(store.Keep(Filled(20, 5)).empty()) << "kept copies and adopted buffers share the bound";
-  store.Reset(10);
-  EXPECT_EQ(store.Allocated(), 0u);
-}
-
 }  // namespace
 }  // namespace vostrel

@@ -5,8 +5,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <future>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -67,6 +69,25 @@ TEST(OrderedPipelineTest, WorkersStayWithinTheWindowAheadOfTheTaker) {
     if (i % 10 == 0) std::this_thread::sleep_for(1ms);
   }
   EXPECT_FALSE(overrun);
+}
+
+TEST(OrderedPipelineTest, ARingOfWindowPlusOneEntriesHoldsEachResultUntilTheTakerIsDone) {
+  // What the reading pass relies on: each index works in ring[i % (window + 1)],
+  // and the taker still finds its entry untouched after taking the result.
+  constexpr std::size_t kWindow = 4;
+  std::vector<std::size_t> ring(kWindow + 1, SIZE_MAX);
+  OrderedPipeline<std::size_t*> pipeline(300, 4, kWindow, 1, [&ring](std::size_t i) {
+    std::size_t* entry = &ring[i % ring.size()];
+    *entry = i;
+    return entry;
+  });
+  for (std::size_t i = 0; i < 300; ++i) {
+    std::optional<std::size_t*> entry = pipeline.Next(kPatient);
+    ASSERT_TRUE(entry);
+    // Give the workers every chance to run ahead into the ring.
+    if (i % 10 == 0) std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(**entry, i);
+  }
 }
 
 TEST(OrderedPipelineTest, NextGivesUpWhenTheResultIsNotReadyAndFindsItLater) {

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -333,6 +334,30 @@ TEST_F(FileIoTest, ReadWholeFileGivesExactBytesWithinTheLimit) {
   Write(dir / "empty", "");
   ASSERT_TRUE(ReadWholeFile(dir / "empty"));
   EXPECT_TRUE(ReadWholeFile(dir / "empty")->empty());
+}
+
+TEST_F(FileIoTest, ReadingReusesTheBufferAndReadsWhatIsThereNow) {
+  Write(dir / "k.key", "0123456789");
+  Bytes data(40000, 0xEE);  // a larger file's bytes from before
+  ASSERT_TRUE(ReadWholeFile(dir / "k.key", 10, data));
+  EXPECT_EQ(std::string(data.begin(), data.end()), "0123456789");
+  ASSERT_TRUE(ReadFileStart(dir / "k.key", 4, data));
+  EXPECT_EQ(std::string(data.begin(), data.end()), "0123");
+  EXPECT_FALSE(ReadFileStart(dir / "k.key", 11, data)) << "the file has fewer bytes";
+  EXPECT_TRUE(data.empty());
+  EXPECT_FALSE(ReadFileStart(dir / "missing.key", 4, data));
+
+  // The system's own files say size 0 and hold more: read to their end,
+  // but never past the limit.
+  const fs::path status = "/proc/self/status";
+  ASSERT_TRUE(ReadWholeFile(status, 1 << 20, data));
+  EXPECT_NE(std::string(data.begin(), data.end()).find("Name:"), std::string::npos);
+  EXPECT_FALSE(ReadWholeFile(status, 16, data));
+  EXPECT_TRUE(data.empty());
+
+  // A pipe is never opened, so nothing waits for a writer.
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+  EXPECT_FALSE(ReadWholeFile(dir / "pipe", 100, data));
 }
 
 TEST_F(FileIoTest, WriteCreatesAndReplacesLeavingNoTemporaryFile) {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <system_error>
 
+#include "shared/FileIo.h"
 #include "shared/Md5.h"
 #include "shared/Text.h"
 
@@ -256,17 +256,8 @@ bool LoadKeyFile(KeyRecord& record) {
     return false;
   }
 
-  std::ifstream file;
-  file.rdbuf()->pubsetbuf(nullptr, 0);  // one read straight into Data
-  file.open(record.Path, std::ios::in | std::ios::binary);
-  if (!file) return false;
-  record.Data.resize(static_cast<std::size_t>(size));
-  file.read(reinterpret_cast<char*>(record.Data.data()), static_cast<std::streamsize>(size));
-  if (file.gcount() != static_cast<std::streamsize>(size)) {
-    // The file shrank between the size query and the read, or reading failed.
-    record.Data.clear();
-    return false;
-  }
+  // Fails when the file shrank between the size query and the read.
+  if (!ReadFileStart(record.Path, static_cast<std::size_t>(size), record.Data)) return false;
   record.DataLength = static_cast<std::int32_t>(size);
 
   ByteSpan data(record.Data);

@@ -2,14 +2,34 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 namespace vostrel {
 
 namespace {
 // Large enough that the allocator maps each block on its own and gives it
 // back whole; small enough that the last block wastes little of the bound.
-constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+// One huge page where the system has them: filling the store then costs a
+// few page faults instead of one per 4 KB, which on a virtual machine cost
+// more than reading the key files again.
+constexpr std::size_t kBlockSize = std::size_t{2} << 20;
+
+std::uint8_t* NewBlock(std::size_t size) {
+  auto* block = static_cast<std::uint8_t*>(::operator new (size, std::align_val_t{kBlockSize}));
+#ifdef MADV_HUGEPAGE
+  if (size == kBlockSize) ::madvise(block, size, MADV_HUGEPAGE);  // only a hint; ignored where unsupported
+#endif
+  return block;
+}
 }  // namespace
+
+void ByteStore::BlockDeleter::operator()(std::uint8_t* block) const {
+  ::operator delete (block, std::align_val_t{kBlockSize});
+}
 
 std::span<const std::uint8_t> ByteStore::Keep(std::span<const std::uint8_t> bytes) {
   if (bytes.empty()) return {};
@@ -19,7 +39,7 @@ std::span<const std::uint8_t> ByteStore::Keep(std::span<const std::uint8_t> byte
     if (bound_ <= allocated_) return {};
     const std::size_t size = std::min(std::max(kBlockSize, bytes.size()), bound_ - allocated_);
     if (size < bytes.size()) return {};
-    blocks_.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(size));
+    blocks_.emplace_back(NewBlock(size));
     allocated_ += size;
     blockSize_ = size;
     used_ = 0;
@@ -30,18 +50,8 @@ std::span<const std::uint8_t> ByteStore::Keep(std::span<const std::uint8_t> byte
   return {at, bytes.size()};
 }
 
-std::span<const std::uint8_t> ByteStore::Adopt(std::vector<std::uint8_t>& bytes) {
-  if (bytes.empty() || bound_ < allocated_ || bound_ - allocated_ < bytes.capacity()) return {};
-  allocated_ += bytes.capacity();
-  // Moving a vector keeps its buffer where it is: the span stays valid.
-  adopted_.push_back(std::move(bytes));
-  bytes = {};
-  return {adopted_.back().data(), adopted_.back().size()};
-}
-
 void ByteStore::Reset(std::size_t bound) {
-  std::vector<std::unique_ptr<std::uint8_t[]>>().swap(blocks_);
-  std::vector<std::vector<std::uint8_t>>().swap(adopted_);
+  decltype(blocks_)().swap(blocks_);
   bound_ = bound;
   allocated_ = 0;
   blockSize_ = 0;

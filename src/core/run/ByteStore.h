@@ -18,10 +18,6 @@ class ByteStore {
   // A copy of bytes that lives until Reset; an empty span when it does not
   // fit within the bound (or bytes is empty).
   std::span<const std::uint8_t> Keep(std::span<const std::uint8_t> bytes);
-  // The same for bytes read into a buffer of their own: the buffer itself
-  // is kept (its capacity counts against the bound), so nothing is copied.
-  // Empty, and bytes left as they were, when it does not fit.
-  std::span<const std::uint8_t> Adopt(std::vector<std::uint8_t>& bytes);
   // Lets go of every block and starts over with a new bound.
   void Reset(std::size_t bound);
 
@@ -30,8 +26,10 @@ class ByteStore {
 
  private:
   std::size_t bound_;
-  std::vector<std::unique_ptr<std::uint8_t[]>> blocks_;
-  std::vector<std::vector<std::uint8_t>> adopted_;
+  struct BlockDeleter {
+    void operator()(std::uint8_t* block) const;
+  };
+  std::vector<std::unique_ptr<std::uint8_t, BlockDeleter>> blocks_;
   std::size_t allocated_ = 0;
   std::size_t blockSize_ = 0;  // of the last block
   std::size_t used_ = 0;       // of the last block

@@ -8,6 +8,11 @@
 // an operation (questions, counters, progress) stays with the taker, which
 // sees the results in the same order whatever the timing of the threads.
 //
+// A task for index i + window + 1 starts only after Next handed out the
+// result of index i + 1, that is after the taker is done with the result of
+// i: state kept per index in a ring of window + 1 entries can be used again
+// without a lock.
+//
 // Handing one small item at a time between threads would cost a wake-up
 // (a system call and a switch) per item, more than reading a key file
 // takes; so workers take a batch of consecutive items at a time and are

@@ -305,18 +305,33 @@ void SortingRun::ReadingPass() {
   // The workers read and parse; this thread finishes each key in list
   // order, so the outcome never depends on their timing. They see only the
   // list's source paths, which nothing changes during the pass.
+  //
+  // Each index reads into buffers of its own in a ring one longer than the
+  // read-ahead: a worker starts index i + ring only once this thread took
+  // index i + 1, so it is done with i by then. The buffers keep their
+  // capacity from key to key, and nothing is allocated per file; a new
+  // heap page costs far more than a key file takes to read.
+  struct Scratch {
+    std::vector<std::uint8_t> Data;
+    std::vector<std::uint8_t> FileBytes;
+  };
+  std::vector<Scratch> ring(kReadAhead + 1);
   struct LoadedKey {
     ParsedKey Key;
-    std::vector<std::uint8_t> FileBytes;
+    std::span<const std::uint8_t> FileBytes;
   };
   const std::span<const KeyPathItem> items = KeyPaths.Items();
   const fs::path& keyFolder = keyFolder_;
   const bool fixDate = settings_.FixDate;
   OrderedPipeline<LoadedKey> pipeline(items.size(), Workers, kReadAhead, kReadBatch, [&](std::size_t i) {
+    Scratch& scratch = ring[i % ring.size()];
     LoadedKey loaded;
     loaded.Key.Record.Path = keyFolder / items[i].CurrentPath;
-    KeyReader::LoadKey(loaded.Key, fixDate, &loaded.FileBytes);
-    std::vector<std::uint8_t>().swap(loaded.Key.Record.Data);
+    loaded.Key.Record.Data.swap(scratch.Data);
+    scratch.FileBytes.clear();
+    KeyReader::LoadKey(loaded.Key, fixDate, &scratch.FileBytes);
+    loaded.Key.Record.Data.swap(scratch.Data);
+    loaded.FileBytes = scratch.FileBytes;
     return loaded;
   });
 
@@ -341,9 +356,7 @@ void SortingRun::ReadingPass() {
       }
       if (kept) {
         newPath = NewPathOfCurrentKey();
-        // The worker's buffer is kept as it is: no copy on this thread,
-        // which finishes every key of the pass by itself.
-        KeyPaths.SetBytes(itemNum, heldBytes_.Adopt(loaded->FileBytes));
+        KeyPaths.SetBytes(itemNum, heldBytes_.Keep(loaded->FileBytes));
       }
     }
     KeyPaths.SetNewPath(itemNum, std::move(newPath));

@@ -1,5 +1,6 @@
 #include "shared/FileIo.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -9,7 +10,7 @@
 #include <system_error>
 #include <thread>
 
-#ifdef __linux__
+#ifdef __unix__
 #include <fcntl.h>
 #include <unistd.h>
 #endif
@@ -80,15 +81,16 @@ bool WriteAll(int descriptor, std::span<const std::uint8_t> data) {
 }
 
 // Gives the unnamed file open at descriptor the name path (never replacing
-// a file of that name); 0, or the reason it failed. Any process may link
-// its descriptor through /proc; without /proc only one with the right to
-// read any file may link the descriptor itself.
+// a file of that name); 0, or the reason it failed. Since Linux 6.10 a
+// process may link a descriptor it opened itself, which spares the look-up
+// through /proc per copy; older kernels allow that only to a process with
+// the right to read any file, and everyone else goes through /proc.
 int LinkDescriptor(int descriptor, const fs::path& path) {
+  if (::linkat(descriptor, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return 0;
+  if (errno != ENOENT && errno != EPERM) return errno;
   char self[32];
   std::snprintf(self, sizeof self, "/proc/self/fd/%d", descriptor);
   if (::linkat(AT_FDCWD, self, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
-  if (errno != ENOENT) return errno;
-  if (::linkat(descriptor, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return 0;
   return errno;
 }
 
@@ -111,31 +113,101 @@ std::optional<Bytes> ReadDescriptor(int descriptor) {
 
 }  // namespace
 
-std::optional<Bytes> ReadWholeFile(const fs::path& path, std::uintmax_t maxSize) {
-  std::error_code ec;
-  // Only plain files: opening a pipe or a device could block or never end.
-  // The size query fails for anything else, so one look-up answers both.
-  const std::uintmax_t size = fs::file_size(path, ec);
-  if (ec || size > maxSize) return std::nullopt;
+namespace {
+
+// Reads from path into data, which holds the expected size on entry: exactly
+// that many bytes when toEnd is false; otherwise on to the end of the file
+// (which may have grown since its size was asked), failing past maxSize.
+// The system's own calls where there are some: a stream costs more to set
+// up than a key file takes to read, and a sorting run reads tens of
+// thousands.
+bool ReadInto(const fs::path& path, bool toEnd, std::uintmax_t maxSize, Bytes& data) {
+  std::size_t done = 0;
+#ifdef __unix__
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (descriptor < 0) return false;
+  bool ok = true;
+  while (true) {
+    if (done == data.size()) {
+      if (!toEnd) break;
+      // Full: one more look tells the end from a file that grew.
+      if (data.size() >= maxSize) {
+        std::uint8_t probe;
+        ssize_t n;
+        do n = ::read(descriptor, &probe, 1);
+        while (n < 0 && errno == EINTR);
+        ok = n == 0;
+        break;
+      }
+      const std::uintmax_t room = maxSize - data.size();
+      data.resize(data.size() + static_cast<std::size_t>(std::min<std::uintmax_t>(room, 4096)));
+    }
+    const ssize_t n = ::read(descriptor, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ok = false;
+      break;
+    }
+    if (n == 0) {
+      ok = toEnd;
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  ::close(descriptor);
+  data.resize(done);
+  return ok;
+#else
   std::ifstream in;
   in.rdbuf()->pubsetbuf(nullptr, 0);  // straight into data, no copy through a buffer
   in.open(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  Bytes data(static_cast<std::size_t>(size));
-  in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(size));
-  data.resize(static_cast<std::size_t>(in.gcount()));
-  // The file may have grown under us: read to its end, but never past maxSize.
+  if (!in) return false;
+  in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()));
+  done = static_cast<std::size_t>(in.gcount());
+  if (done != data.size()) {
+    data.resize(done);
+    return toEnd && !in.bad();
+  }
+  if (!toEnd) return true;
   char buffer[4096];
   while (in) {
     in.read(buffer, sizeof buffer);
     std::streamsize got = in.gcount();
     if (got <= 0) break;
-    if (data.size() + static_cast<std::uintmax_t>(got) > maxSize) return std::nullopt;
+    if (data.size() + static_cast<std::uintmax_t>(got) > maxSize) return false;
     data.insert(data.end(), reinterpret_cast<const std::uint8_t*>(buffer),
                 reinterpret_cast<const std::uint8_t*>(buffer) + got);
   }
-  if (in.bad()) return std::nullopt;
+  return !in.bad();
+#endif
+}
+
+}  // namespace
+
+bool ReadWholeFile(const fs::path& path, std::uintmax_t maxSize, Bytes& data) {
+  data.clear();
+  std::error_code ec;
+  // The size query fails for anything but a plain file, so one look-up
+  // answers both questions before the file is opened.
+  const std::uintmax_t size = fs::file_size(path, ec);
+  if (ec || size > maxSize) return false;
+  data.resize(static_cast<std::size_t>(size));
+  if (ReadInto(path, true, maxSize, data)) return true;
+  data.clear();
+  return false;
+}
+
+std::optional<Bytes> ReadWholeFile(const fs::path& path, std::uintmax_t maxSize) {
+  Bytes data;
+  if (!ReadWholeFile(path, maxSize, data)) return std::nullopt;
   return data;
+}
+
+bool ReadFileStart(const fs::path& path, std::size_t size, Bytes& data) {
+  data.resize(size);
+  if (ReadInto(path, false, size, data)) return true;
+  data.clear();
+  return false;
 }
 
 PendingFile::PendingFile(PendingFile&& other) noexcept

@@ -22,8 +22,15 @@ namespace vostrel {
 using Bytes = std::vector<std::uint8_t>;
 
 // The file's bytes, or nothing when it cannot be read or is larger than
-// maxSize (checked before anything is read).
+// maxSize (checked before anything is read). Only plain files are opened:
+// a pipe or a device could block or never end.
 std::optional<Bytes> ReadWholeFile(const std::filesystem::path& path, std::uintmax_t maxSize = UINTMAX_MAX);
+// The same into data, whose capacity is used again: for reading many files.
+// data is left empty when the answer is false.
+bool ReadWholeFile(const std::filesystem::path& path, std::uintmax_t maxSize, Bytes& data);
+// The first size bytes of the file into data; false (data empty) when it
+// cannot be opened or holds fewer. The caller has checked what the file is.
+bool ReadFileStart(const std::filesystem::path& path, std::size_t size, Bytes& data);
 
 // A file written in its target's folder, waiting to take the target's
 // name. Until Commit the target is untouched; a pending file that is
