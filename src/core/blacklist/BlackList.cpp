@@ -211,7 +211,7 @@ fs::path BlackList::GetAntivirusBlackListPath(const std::string& keyPath) {
   // The products write their bases folder relative to DataRoot; nothing
   // else in the value is expanded, and its own trailing separator is kept.
   std::string text = ReplaceIgnoringCase(bases, "%DataRoot%", dataRoot);
-  text += static_cast<char>(fs::path::preferred_separator);
+  text += PathSeparator;
   text += "black.lst";
   return PathFromUtf8(text);
 }

@@ -86,8 +86,8 @@ bool ApplyFilter(const AppSettings& settings, const FilterPatterns& patterns, co
   if (filter.InDirIgnored && !ignoredFolder.empty()) {
     // The separator keeps a sibling such as "Ignored2" out.
     std::string folder = PathUtf8(ignoredFolder);
-    if (folder.empty() || folder.back() != std::filesystem::path::preferred_separator) {
-      folder += static_cast<char>(std::filesystem::path::preferred_separator);
+    if (folder.empty() || folder.back() != PathSeparator) {
+      folder += PathSeparator;
     }
     if (StartsWith(UpperCase(PathUtf8(key.Path)), UpperCase(folder))) return true;
   }
@@ -199,7 +199,7 @@ void KeyReader::EvaluateState() {
   } else if (IsSpecialType(r.LicenceType)) {
     if (!products_.FindOftenName(r.ShortName).empty()) r.SubFolder = LicenceTypeWord(r.LicenceType);
   }
-  if (!r.SubFolder.empty()) r.SubFolder += static_cast<char>(std::filesystem::path::preferred_separator);
+  if (!r.SubFolder.empty()) r.SubFolder += PathSeparator;
 }
 
 void KeyReader::BuildNewName() {

@@ -4,13 +4,12 @@
 #include <functional>
 #include <utility>
 
+#include "shared/Paths.h"
 #include "shared/Text.h"
 
 namespace vostrel {
 
 namespace {
-
-constexpr char kSeparator = static_cast<char>(std::filesystem::path::preferred_separator);
 
 int CompareText(const std::string& x, const std::string& y) {
   int c = x.compare(y);
@@ -212,7 +211,7 @@ void clsTXTList_Keyspaths::MarkGroup(const std::vector<std::size_t>& members) {
     std::string& path = items_[members[static_cast<std::size_t>(k - 1)]].NewPath;
     // Members of a group may differ in letter case, so each keeps its own
     // spelling and only gains the mark and its number.
-    std::size_t nameStart = path.rfind(kSeparator);
+    std::size_t nameStart = path.rfind(PathSeparator);
     nameStart = nameStart == std::string::npos ? 0 : nameStart + 1;
     std::size_t dot = path.rfind('.');
     if (dot == std::string::npos || dot < nameStart) dot = path.size();

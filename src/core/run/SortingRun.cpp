@@ -22,7 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr char kSeparator = static_cast<char>(fs::path::preferred_separator);
 constexpr std::string_view kSortedFolderName = "!Отсортировано";
 constexpr std::string_view kUnknownFolder = "Неизвестные";
 // How far the workers may run ahead of the calling thread, and how many keys
@@ -394,7 +393,7 @@ std::string SortingRun::NewPathOfCurrentKey() {
           path += key.ShortName;
           if (key.IdentifiedByName) path += " $$$";
         }
-        path += kSeparator;
+        path += PathSeparator;
         path += key.NewFileName;
         return path;
       }
@@ -403,14 +402,14 @@ std::string SortingRun::NewPathOfCurrentKey() {
       if (key.State == KeyState::Blacklisted) ++BlacklistedCount;
       if (key.State == KeyState::Expired) ++ExpiredCount;
       path = StateFolder(static_cast<std::int32_t>(key.State));
-      path += kSeparator;
+      path += PathSeparator;
       path += key.SubFolder;
       path += key.NewFileName;
       return path;
     case KeyState::UnknownFormat:
       ++UnknownCount;
       path = kUnknownFolder;
-      path += kSeparator;
+      path += PathSeparator;
       path += ZeroPadded(UnknownCount, 3);
       path += ".key";
       return path;
@@ -419,7 +418,7 @@ std::string SortingRun::NewPathOfCurrentKey() {
 }
 
 std::string SortingRun::ParentFolder(std::string_view path) {
-  std::size_t last = path.rfind(kSeparator);
+  std::size_t last = path.rfind(PathSeparator);
   return last == std::string_view::npos ? std::string() : std::string(path.substr(0, last));
 }
 

@@ -9,6 +9,10 @@
 
 namespace vostrel {
 
+// The platform's separator as a character of UTF-8 text, for joining the
+// parts of a new name before it becomes a path.
+inline constexpr char PathSeparator = static_cast<char>(std::filesystem::path::preferred_separator);
+
 // A UTF-8 text (a command-line value, an environment value, a new name) as
 // a path. On Linux the bytes are taken as they are, so any name round-trips.
 std::filesystem::path PathFromUtf8(std::string_view text);
