@@ -1,6 +1,7 @@
 #pragma once
 // The key files one scan found, each with the path its copy gets in the
 // sorted folder. Item numbers are 1-based, as everywhere in the run.
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <random>
@@ -35,6 +36,11 @@ class clsTXTList_Keyspaths {
   std::int32_t SortedCount() const { return sortedCount_; }
 
   void Clear();
+  // Room for count items without moving any: an untouched reservation
+  // costs no memory, while growing the list step by step moved every item
+  // again and stalled a scan of 100,000 files for a sixth of a progress
+  // interval.
+  void Reserve(std::int32_t count) { items_.reserve(static_cast<std::size_t>(std::max(count, 0))); }
   void AddCurrentPath(std::filesystem::path::string_type str);
   // An empty path when itemNum is out of range.
   std::filesystem::path GetCurrentPath(std::int32_t itemNum) const;

@@ -164,6 +164,7 @@ void SortingRun::ScanKeyFolder() {
   }
   progress_.SetGuiState(GuiState::GuiSearching, KeysFound);
   ResetRun();
+  KeyPaths.Reserve(KeyLimit);
 
   // "Ignored" is found in any letter case, as a Windows file system would;
   // where a file system holds several spellings, all of them count.
