@@ -306,16 +306,16 @@ void SortingRun::ReadingPass() {
   // order, so the outcome never depends on their timing. They see only the
   // list's source paths, which nothing changes during the pass.
   //
-  // Each index reads into buffers of its own in a ring one longer than the
-  // read-ahead: a worker starts index i + ring only once this thread took
-  // index i + 1, so it is done with i by then. The buffers keep their
-  // capacity from key to key, and nothing is allocated per file; a new
-  // heap page costs far more than a key file takes to read.
-  struct Scratch {
-    std::vector<std::uint8_t> Data;
-    std::vector<std::uint8_t> FileBytes;
-  };
-  std::vector<Scratch> ring(kReadAhead + 1);
+  // Each index keeps its file's bytes in a buffer of a ring one longer than
+  // the read-ahead: a worker starts index i + ring only once this thread
+  // took index i + 1, so it is done with i by then. The parser's working
+  // copy is needed only inside the task, so the workers share a few spare
+  // buffers for it. Every buffer keeps its capacity from key to key: a
+  // buffer allocated per key grows and shrinks the heap, and a new page
+  // costs more than a key file takes to read.
+  std::vector<std::vector<std::uint8_t>> ring(kReadAhead + 1);
+  std::mutex sparesMutex;
+  std::vector<std::vector<std::uint8_t>> spares;
   struct LoadedKey {
     ParsedKey Key;
     std::span<const std::uint8_t> FileBytes;
@@ -324,14 +324,22 @@ void SortingRun::ReadingPass() {
   const fs::path& keyFolder = keyFolder_;
   const bool fixDate = settings_.FixDate;
   OrderedPipeline<LoadedKey> pipeline(items.size(), Workers, kReadAhead, kReadBatch, [&](std::size_t i) {
-    Scratch& scratch = ring[i % ring.size()];
+    std::vector<std::uint8_t>& fileBytes = ring[i % ring.size()];
+    fileBytes.clear();
     LoadedKey loaded;
+    {
+      std::lock_guard lock(sparesMutex);
+      if (!spares.empty()) {
+        loaded.Key.Record.Data = std::move(spares.back());
+        spares.pop_back();
+      }
+    }
     loaded.Key.Record.Path = keyFolder / items[i].CurrentPath;
-    loaded.Key.Record.Data.swap(scratch.Data);
-    scratch.FileBytes.clear();
-    KeyReader::LoadKey(loaded.Key, fixDate, &scratch.FileBytes);
-    loaded.Key.Record.Data.swap(scratch.Data);
-    loaded.FileBytes = scratch.FileBytes;
+    KeyReader::LoadKey(loaded.Key, fixDate, &fileBytes);
+    loaded.FileBytes = fileBytes;
+    std::lock_guard lock(sparesMutex);
+    spares.push_back(std::move(loaded.Key.Record.Data));
+    loaded.Key.Record.Data = {};
     return loaded;
   });
 
