@@ -111,10 +111,6 @@ std::optional<Bytes> ReadDescriptor(int descriptor) {
 }
 #endif
 
-}  // namespace
-
-namespace {
-
 // Reads from path into data, which holds the expected size on entry: exactly
 // that many bytes when toEnd is false; otherwise on to the end of the file
 // (which may have grown since its size was asked), failing past maxSize.
