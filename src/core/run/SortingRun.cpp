@@ -308,14 +308,10 @@ void SortingRun::ReadingPass() {
   //
   // Each index keeps its file's bytes in a buffer of a ring one longer than
   // the read-ahead: a worker starts index i + ring only once this thread
-  // took index i + 1, so it is done with i by then. The parser's working
-  // copy is needed only inside the task, so the workers share a few spare
-  // buffers for it. Every buffer keeps its capacity from key to key: a
-  // buffer allocated per key grows and shrinks the heap, and a new page
-  // costs more than a key file takes to read.
+  // took index i + 1, so it is done with i by then. The buffers keep their
+  // capacity from key to key. The parser's working copy is needed only
+  // inside the task, so it comes from the spares.
   std::vector<std::vector<std::uint8_t>> ring(kReadAhead + 1);
-  std::mutex sparesMutex;
-  std::vector<std::vector<std::uint8_t>> spares;
   struct LoadedKey {
     ParsedKey Key;
     std::span<const std::uint8_t> FileBytes;
@@ -327,19 +323,11 @@ void SortingRun::ReadingPass() {
     std::vector<std::uint8_t>& fileBytes = ring[i % ring.size()];
     fileBytes.clear();
     LoadedKey loaded;
-    {
-      std::lock_guard lock(sparesMutex);
-      if (!spares.empty()) {
-        loaded.Key.Record.Data = std::move(spares.back());
-        spares.pop_back();
-      }
-    }
+    loaded.Key.Record.Data = spareBuffers_.Take();
     loaded.Key.Record.Path = keyFolder / items[i].CurrentPath;
     KeyReader::LoadKey(loaded.Key, fixDate, &fileBytes);
     loaded.FileBytes = fileBytes;
-    std::lock_guard lock(sparesMutex);
-    spares.push_back(std::move(loaded.Key.Record.Data));
-    loaded.Key.Record.Data = {};
+    spareBuffers_.Give(std::move(loaded.Key.Record.Data));
     return loaded;
   });
 
@@ -470,8 +458,9 @@ class PlacedCopy {
 struct SortingRun::PreparedCopy {
   enum class Outcome { NoCopy, Written, FolderFailed, WriteFailed };
   Outcome Result = Outcome::NoCopy;
-  PendingFile File;  // when Written but not yet in place (a retry on the calling thread)
-  PlacedCopy Copy;   // when Written and in place
+  PendingFile File;              // when Written but not yet in place (a retry on the calling thread)
+  PlacedCopy Copy;               // when Written and in place
+  std::filesystem::path Target;  // where the copy goes, for every outcome but NoCopy
 };
 
 // The target folders known to exist, shared by the workers: each folder is
@@ -530,10 +519,13 @@ void SortingRun::CopyKeys() {
   // of a half-written key.
   KnownFolders folders;
   const std::span<const KeyPathItem> items = KeyPaths.Items();
-  auto targetOf = [this](const KeyPathItem& item) { return SortedFolder / PathFromUtf8(item.NewPath); };
   OrderedPipeline<PreparedCopy> pipeline(items.size(), Workers, kCopyAhead, kCopyBatch, [&](std::size_t i) {
-    return items[i].NewPath.empty() ? PreparedCopy{}
-                                    : PrepareCopy(items[i], targetOf(items[i]), folders, false);
+    if (items[i].NewPath.empty()) return PreparedCopy{};
+    fs::path target = SortedFolder / PathFromUtf8(items[i].NewPath);
+    PreparedCopy prepared = PrepareCopy(items[i], target, folders, false);
+    // Made once, on the worker: this thread finishes every copy by itself.
+    prepared.Target = std::move(target);
+    return prepared;
   });
   const std::int32_t total = KeyPaths.Count();
   std::int32_t copied = 0;
@@ -544,7 +536,8 @@ void SortingRun::CopyKeys() {
     }
     if (prepared->Result != PreparedCopy::Outcome::NoCopy) {
       ++copied;
-      if (!FinishCopy(item, targetOf(item), std::move(*prepared), folders)) return;
+      const fs::path target = std::move(prepared->Target);
+      if (!FinishCopy(item, target, std::move(*prepared), folders)) return;
     }
     if (!ProgressStep(copied, total)) return;
   }
@@ -578,8 +571,10 @@ SortingRun::PreparedCopy SortingRun::WriteCopy(const KeyPathItem& item, const fs
   if (!item.Bytes.empty()) {
     written = prepared.File.Write(target, item.Bytes);
   } else {
-    std::optional<Bytes> bytes = ReadWholeFile(keyFolder_ / item.CurrentPath);
-    written = bytes && prepared.File.Write(target, *bytes);
+    Bytes bytes = spareBuffers_.Take();
+    written = ReadWholeFile(keyFolder_ / item.CurrentPath, UINTMAX_MAX, bytes) &&
+              prepared.File.Write(target, bytes);
+    spareBuffers_.Give(std::move(bytes));
   }
   prepared.Result = written ? PreparedCopy::Outcome::Written : PreparedCopy::Outcome::WriteFailed;
   return prepared;

@@ -14,6 +14,7 @@
 #include "products/ProductNames.h"
 #include "run/ByteStore.h"
 #include "run/KeyPathList.h"
+#include "run/SpareBuffers.h"
 #include "settings/AppSettings.h"
 #include "shared/Md5.h"
 #include "shared/Platform.h"
@@ -149,6 +150,9 @@ class SortingRun {
   // The bytes of the keys the copying pass writes without reading them
   // again; KeyPaths points into it.
   ByteStore heldBytes_;
+  // Buffers the workers of both passes read into (the copying pass for keys
+  // read again); shared between threads, hence usable from const members.
+  mutable SpareBuffers spareBuffers_;
   bool ownerAccessKnown_ = false;
   bool ownerAccessNeeded_ = true;
   std::vector<std::string> summaryLines_;
