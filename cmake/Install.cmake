@@ -2,6 +2,10 @@
 # and the icon in every size the desktops look for. Paths follow
 # GNUInstallDirs, so a prefix of /usr or /usr/local (the default) gives the
 # usual places; the DEB package installs the same rules under /usr.
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/InstallWindows.cmake)
+  return()
+endif()
 include(GNUInstallDirs)
 
 install(TARGETS vostrel vostrel-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

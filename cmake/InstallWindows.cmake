@@ -1,0 +1,1 @@
+# Windows install rules: written with the packaging.
