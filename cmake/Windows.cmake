@@ -28,3 +28,12 @@ if(VOSTREL_TESTS)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   add_subdirectory(/usr/src/googletest/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
 endif()
+
+# Qt for Windows (tools/windows/qt-for-windows.sh makes or unpacks it) is
+# one of VOSTREL_WINDOWS_ROOTS; its own build tools are Debian's, for the
+# host.
+if(VOSTREL_GUI)
+  list(APPEND CMAKE_PREFIX_PATH ${VOSTREL_WINDOWS_ROOTS})
+  set(QT_HOST_PATH /usr CACHE PATH "")
+  set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake CACHE PATH "")
+endif()
