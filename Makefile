@@ -20,7 +20,8 @@ CLANG_FORMAT ?= $(shell command -v clang-format-14 || echo clang-format)
 # are left out.
 CXX_FILES = $(wildcard $(shell git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h'))
 
-.PHONY: deps build run demo deb screenshots icons test format format-check bench clean
+.PHONY: deps build run demo deb screenshots icons test format format-check bench clean \
+  windows test-windows windows-deps windows-engine-tests
 
 deps:
 	@missing=""; for p in $(PACKAGES); do \
@@ -115,6 +116,64 @@ test: deps format-check
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DVOSTREL_SANITIZE=ON $(CMAKE_FLAGS)
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS)
+	@$(MAKE) --no-print-directory windows-engine-tests
+
+# ---------------------------------------------------------------- Windows
+# Windows programs are cross-built with Debian's mingw-w64 and tested under
+# Wine, each build in its own folder, each with a Wine prefix of its own
+# inside it. Qt for Windows is made (or unpacked) once per machine into a
+# cache outside the tree by tools/windows/qt-for-windows.sh.
+WIN_PACKAGES = g++-mingw-w64-x86-64-posix wine wine64 fonts-wine nsis xz-utils
+WIN_TOOLCHAIN = -DCMAKE_TOOLCHAIN_FILE=cmake/MingwW64Toolchain.cmake
+WIN_BUILD ?= build-windows
+WIN_TEST_BUILD ?= build-windows-test
+WIN_GUI_BUILD ?= build-windows-gui
+QT_WINDOWS_CACHE ?=
+# A private prefix, no debugger messages, and no offer to install .NET or
+# Internet Explorer's engine into a fresh prefix (nothing here needs them).
+wine_env = WINEPREFIX=$(abspath $(1))/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# ctest under Wine: the Wine server is started first and kept running
+# through the run (each test would otherwise start one, and the first test
+# would inherit its output pipe and wait for it to end), and stopped
+# afterwards whatever the result, so that no process outlives the target.
+define wine_ctest
+$(call wine_env,$(1)) wineserver -p >/dev/null 2>&1 </dev/null; \
+status=0; $(call wine_env,$(1)) ctest --test-dir $(1) --output-on-failure -j$(JOBS) $(2) || status=$$?; \
+$(call wine_env,$(1)) wineserver -k >/dev/null 2>&1; exit $$status
+endef
+
+windows-deps: deps
+	@$(MAKE) --no-print-directory deps PACKAGES="$(WIN_PACKAGES)"
+
+# The engine's and the CLI's tests built for Windows and run under Wine
+# (part of `make test`). Test code is compiled without optimisation, as on
+# Linux, and without debug information, which only makes the files larger.
+windows-engine-tests: windows-deps
+	cmake -S . -B $(WIN_TEST_BUILD) $(WIN_TOOLCHAIN) -DVOSTREL_GUI=OFF -DCMAKE_BUILD_TYPE=Debug \
+	  -DCMAKE_CXX_FLAGS_DEBUG=-g0 $(CMAKE_FLAGS)
+	cmake --build $(WIN_TEST_BUILD) -j$(JOBS)
+	@$(call wine_ctest,$(WIN_TEST_BUILD))
+
+# The window for Windows and its tests under Wine (CI runs this after
+# `make test`).
+test-windows: windows-deps
+	@qt=$$(tools/windows/qt-for-windows.sh $(QT_WINDOWS_CACHE) | tail -n 1) && \
+	cmake -S . -B $(WIN_GUI_BUILD) $(WIN_TOOLCHAIN) -DVOSTREL_WINDOWS_ROOTS=$$qt -DCMAKE_BUILD_TYPE=Debug \
+	  -DCMAKE_CXX_FLAGS_DEBUG=-g0 $(CMAKE_FLAGS)
+	cmake --build $(WIN_GUI_BUILD) -j$(JOBS) --target vostrel gui_tests
+	@$(call wine_ctest,$(WIN_GUI_BUILD),-R gui_tests)
+
+# Both programs for Windows, in Release, packed as the portable zip and the
+# installer: $(WIN_BUILD)/Vostrel-<version>-win64.zip and
+# $(WIN_BUILD)/Vostrel-<version>-win64-setup.exe.
+windows: windows-deps
+	@qt=$$(tools/windows/qt-for-windows.sh $(QT_WINDOWS_CACHE) | tail -n 1) && \
+	cmake -S . -B $(WIN_BUILD) $(WIN_TOOLCHAIN) -DVOSTREL_WINDOWS_ROOTS=$$qt -DCMAKE_BUILD_TYPE=Release \
+	  -DVOSTREL_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build $(WIN_BUILD) -j$(JOBS)
+	cd $(WIN_BUILD) && cpack -G ZIP && \
+	  cpack -G NSIS -D CPACK_PACKAGE_FILE_NAME=$$(sed -n 's/^set(CPACK_PACKAGE_FILE_NAME "\(.*\)")$$/\1/p' CPackConfig.cmake)-setup
+	@ls -l $(WIN_BUILD)/Vostrel-*-win64*.zip $(WIN_BUILD)/Vostrel-*-win64*-setup.exe
 
 format: deps
 	$(if $(CXX_FILES),$(CLANG_FORMAT) -i $(CXX_FILES))
@@ -165,4 +224,4 @@ fuzz: deps
 	fuzz/run-fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(REL_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(REL_BUILD) $(WIN_BUILD) $(WIN_TEST_BUILD) $(WIN_GUI_BUILD)
