@@ -64,14 +64,18 @@ apt-get install -y -q g++-mingw-w64-x86-64-posix qt6-base-dev qt6-base-dev-tools
   dpkg-dev xz-utils
 work=$CACHE/qt-build
 rm -rf "$work" && mkdir -p "$work" && cd "$work"
-if ! apt-get source --download-only "qt6-base=$QT_VERSION*" >/dev/null 2>&1; then
+if ! apt-get source --download-only qt6-base >/dev/null 2>&1; then
   # The source packages come from the same archive as the binary ones.
   sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources \
     > /etc/apt/sources.list.d/vostrel-deb-src.sources
   apt-get update -q
-  apt-get source --download-only "qt6-base=$QT_VERSION*"
+  apt-get source --download-only qt6-base
 fi
-tar -xf qt6-base_$QT_VERSION*.orig.tar.xz
+# Debian bookworm has this one version; another would not match the
+# patch below or the prebuilt archive.
+orig=$(ls qt6-base_$QT_VERSION*.orig.tar.xz 2>/dev/null | head -n 1)
+[ -n "$orig" ] || { say "Debian's qt6-base source is not Qt $QT_VERSION: $(ls qt6-base_*)"; exit 1; }
+tar -xf "$orig"
 src=$work/qtbase-everywhere-src-$QT_VERSION
 
 # Qt 6.4's windows platform plugin still wants the DirectWrite font database
