@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "app/Program.h"
 #include "app/WindowLifecycle.h"
@@ -37,11 +38,46 @@ TEST_F(WindowLifecycle, InitProgramFixesTheValuesReadsSettingsAndTheCommandLine)
   EXPECT_EQ(t->Startup.ProgramFolder, ProgramFolder());
   EXPECT_EQ(t->Startup.StartKeyFolder, fs::path("elsewhere"));
   EXPECT_TRUE(t->Startup.StartFolderGiven);
-  EXPECT_EQ(t->Startup.HelpFilePath, t.Dir / "tmp" / "Справка Vostrel.chm");
+  EXPECT_EQ(t->Startup.HelpFilePath, t.Dir / "tmp" / u8"Справка Vostrel.chm");
   EXPECT_EQ(t->Startup.DownloadLinks.size(), 4u);
   EXPECT_EQ(t->Settings.ElapsingRange, 30);
   EXPECT_FALSE(t->Progress.MainWindowClosing);
   EXPECT_TRUE(t.Ui.Messages.empty());
+}
+
+// Only a version the system reports can refuse the start; a system that
+// reports none (not Windows, or a Windows that could not be asked) starts.
+TEST_F(WindowLifecycle, OnlyAReportedOldWindowsEndsTheProgramBeforeTheSettings) {
+  struct Case {
+    const char* what;
+    std::optional<WindowsVersionInfo> version;
+    bool starts;
+  };
+  const Case cases[] = {
+      {"Windows ME", WindowsVersionInfo{1, 4, 90, ""}, false},
+      {"NT 4.0", WindowsVersionInfo{2, 4, 0, "Service Pack 6"}, false},
+      {"an NT version nobody knows", WindowsVersionInfo{2, 5, 3, ""}, false},
+      {"Windows 2000", WindowsVersionInfo{2, 5, 0, ""}, true},
+      {"Windows 11", WindowsVersionInfo{2, 10, 0, ""}, true},
+      {"no version", std::nullopt, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TestProgram fresh;
+    std::ofstream(fresh.Dir / "prog" / "Vostrel.ini") << "[Vostrel]\nElapsingRange=30\n";
+    fresh.Os.Version = c.version;
+    EXPECT_EQ(InitProgram(*fresh, "-targetdir=elsewhere"), c.starts);
+    if (c.starts) {
+      EXPECT_TRUE(fresh.Ui.Messages.empty());
+      EXPECT_EQ(fresh->Settings.ElapsingRange, 30);
+    } else {
+      ASSERT_EQ(fresh.Ui.Messages.size(), 1u);
+      EXPECT_EQ(fresh.Ui.Messages[0].Lines.back(), "Windows 2000 или более новая версия.");
+      // Refused before anything else: no settings read, no values fixed.
+      EXPECT_NE(fresh->Settings.ElapsingRange, 30);
+      EXPECT_TRUE(fresh->Startup.ProgramPath.empty());
+    }
+  }
 }
 
 TEST_F(WindowLifecycle, UsageMessageEndsTheProgramBeforeAnyWindow) {

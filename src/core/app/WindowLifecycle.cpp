@@ -1,5 +1,6 @@
 #include "app/WindowLifecycle.h"
 
+#include <optional>
 #include <system_error>
 
 #include "app/CommandLine.h"
@@ -13,9 +14,11 @@ namespace vostrel {
 
 bool InitProgram(Program& program, const std::string& processArguments,
                  const std::filesystem::path& settingsFile) {
-#ifdef _WIN32
-  if (!CheckWindowsVersion(program.Ui, program.Os.WindowsVersion())) return false;
-#endif
+  // Only a system that tells its Windows version can be too old: other
+  // systems have none, and a Windows that cannot be asked is no older one
+  // (a 64-bit program starts on nothing before Windows XP x64).
+  const std::optional<WindowsVersionInfo> version = program.Os.WindowsVersion();
+  if (version && !CheckWindowsVersion(program.Ui, version)) return false;
   program.Startup = ComputeStartupValues(program.Os);
   if (settingsFile.empty())
     LoadSettings(program.Settings, program.Ini, program.Startup.ProgramFolder,

@@ -14,8 +14,8 @@ struct Program;
 // Before any window: the program's own values, the settings, the help
 // path, the download links and the command line (one text, without the
 // program's name). False when the program must end without a window: the
-// usage message, or in a Windows build the refusal of a system older than
-// Windows 2000, has been shown. settingsFile, when given, is read in place
+// usage message, or on Windows the refusal of a system older than Windows
+// 2000, has been shown. settingsFile, when given, is read in place
 // of the settings file beside the program (the command-line tool's --ini).
 bool InitProgram(Program& program, const std::string& processArguments,
                  const std::filesystem::path& settingsFile = {});

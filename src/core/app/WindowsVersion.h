@@ -12,8 +12,8 @@ namespace vostrel {
 int WindowsVersionCode(const std::optional<WindowsVersionInfo>& version);
 std::string WindowsVersionName(int code);
 
-// True when the system is Windows 2000 or newer; otherwise shows the
-// refusal message and answers false. Only the Windows build asks.
+// True when the system is Windows 2000 or newer; otherwise (a failed query
+// included) shows the refusal message and answers false.
 bool CheckWindowsVersion(UserInterface& ui, const std::optional<WindowsVersionInfo>& version);
 
 }  // namespace vostrel
