@@ -2,9 +2,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "app/WindowsVersion.h"
+#include "shared/Paths.h"
 #include "shared/StartupValues.h"
 #include "support/Fakes.h"
 
@@ -13,13 +15,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct PathCase {
-  std::string program;
-  std::string fileName, folder, folderSlash, baseName, startKeyFolder;
-};
-
+// Compared as paths, so the table holds on every system: "/" and the
+// system's own separator read alike, a trailing separator does not.
 TEST(Startup, ValuesDerivedFromTheProgramPath) {
-  const std::vector<PathCase> cases = {
+  struct Case {
+    std::string program;
+    std::string fileName, folder, folderSlash, baseName, startKeyFolder;
+  };
+  const std::vector<Case> cases = {
       {"/opt/vostrel/Vostrel", "Vostrel", "/opt/vostrel", "/opt/vostrel/", "Vostrel", "/opt/vostrel/Keys"},
       {"/opt/vostrel/a.b.exe", "a.b.exe", "/opt/vostrel", "/opt/vostrel/", "a.b", "/opt/vostrel/Keys"},
       {"/Vostrel.exe", "Vostrel.exe", "/", "/", "Vostrel", "/Keys"},
@@ -32,40 +35,44 @@ TEST(Startup, ValuesDerivedFromTheProgramPath) {
       {"", "", "", "", "", "Keys"},
       {std::string("/opt/v/Vostrel\0garbage", 22), "Vostrel", "/opt/v", "/opt/v/", "Vostrel", "/opt/v/Keys"},
   };
-  for (const PathCase& c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.program);
     test::FakePlatform os;
-    os.Program = c.program;
+    os.Program = PathFromUtf8(c.program);
     const StartupValues v = ComputeStartupValues(os);
-    EXPECT_EQ(v.ProgramPath.string(), c.program.substr(0, c.program.find('\0')));
+    EXPECT_EQ(v.ProgramPath, PathFromUtf8(c.program.substr(0, c.program.find('\0'))));
     EXPECT_EQ(v.ProgramFileName, c.fileName);
-    EXPECT_EQ(v.ProgramFolder.string(), c.folder);
-    EXPECT_EQ(v.ProgramFolderSlash.string(), c.folderSlash);
+    EXPECT_EQ(v.ProgramFolder, PathFromUtf8(c.folder));
+    EXPECT_EQ(v.ProgramFolderSlash, PathFromUtf8(c.folderSlash));
     EXPECT_EQ(v.ProgramBaseName, c.baseName);
-    EXPECT_EQ(v.StartKeyFolder.string(), c.startKeyFolder);
+    EXPECT_EQ(v.StartKeyFolder, PathFromUtf8(c.startKeyFolder));
     EXPECT_FALSE(v.StartFolderGiven);
     EXPECT_EQ(v.LastFolder, v.ProgramFolder);
   }
 }
 
-TEST(Startup, HelpFileGoesToTempOrTheSystemsTemporaryFolder) {
+// The platform names the temporary folder (by default through TEMP); the
+// help file lies in it, joined with one separator only.
+TEST(Startup, HelpFileGoesToTheTemporaryFolder) {
+  test::TempDir dir;
+  const fs::path temp = dir.path() / u8"Временные файлы";
+  const std::string expected = PathUtf8(temp) + PathSeparator + "Справка Vostrel.chm";
   struct Case {
-    std::map<std::string, std::string> env;
+    std::optional<std::string> temp;
     std::string help;
   };
   const std::vector<Case> cases = {
-      {{{"TEMP", "/var/tmp/u"}}, "/var/tmp/u/Справка Vostrel.chm"},
-      {{{"TEMP", "/var/tmp/u/"}}, "/var/tmp/u/Справка Vostrel.chm"},
-      {{{"TEMP", "/var/tmp/u"}, {"TMPDIR", "/other"}}, "/var/tmp/u/Справка Vostrel.chm"},
-      {{{"TEMP", ""}, {"TMPDIR", "/run/user/1000"}}, "/run/user/1000/Справка Vostrel.chm"},
-      {{{"TMPDIR", "/run/user/1000/"}}, "/run/user/1000/Справка Vostrel.chm"},
-      {{{"TEMP", ""}, {"TMPDIR", ""}}, "/tmp/Справка Vostrel.chm"},
-      {{}, "/tmp/Справка Vostrel.chm"},
+      {PathUtf8(temp), expected},
+      {PathUtf8(temp) + PathSeparator, expected},
+      // Without a temporary folder the name alone: the working folder.
+      {"", "Справка Vostrel.chm"},
+      {std::nullopt, "Справка Vostrel.chm"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.temp.value_or("(unset)"));
     test::FakePlatform os;
-    os.Env = c.env;
-    EXPECT_EQ(ComputeStartupValues(os).HelpFilePath.string(), c.help);
+    if (c.temp) os.Env["TEMP"] = *c.temp;
+    EXPECT_EQ(PathUtf8(ComputeStartupValues(os).HelpFilePath), c.help);
   }
 }
 

@@ -1,10 +1,16 @@
 #include "shared/Platform.h"
 
 #include <chrono>
-#include <cstdlib>
 #include <ctime>
 
+#include "shared/Paths.h"
+
 namespace vostrel {
+
+std::filesystem::path Platform::TempFolder() {
+  const std::optional<std::string> temp = Environment("TEMP");
+  return temp ? PathFromUtf8(*temp) : std::filesystem::path();
+}
 
 LocalDateTime SystemPlatform::Now() {
   std::time_t now = std::time(nullptr);
@@ -32,12 +38,6 @@ std::uint32_t SystemPlatform::TickCount() {
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
       std::chrono::steady_clock::now().time_since_epoch());
   return static_cast<std::uint32_t>(ms.count());
-}
-
-std::optional<std::string> SystemPlatform::Environment(const std::string& name) {
-  const char* value = std::getenv(name.c_str());
-  if (value == nullptr) return std::nullopt;
-  return std::string(value);
 }
 
 }  // namespace vostrel

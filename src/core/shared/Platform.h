@@ -44,28 +44,41 @@ class Platform {
   // The running program's own file.
   virtual std::filesystem::path ProgramPath() = 0;
   virtual std::optional<std::string> Environment(const std::string& name) = 0;
-  // The Windows version, nothing when the query failed. Only a Windows build
-  // asks, to refuse systems older than Windows 2000.
+  // The folder for temporary files the user opens (the help file); empty
+  // when the system names none. Unless a platform knows better, the
+  // variable TEMP.
+  virtual std::filesystem::path TempFolder();
+  // The Windows version. Nothing where there is none to tell: on another
+  // system, or when Windows could not be asked; only an answer can refuse
+  // a system older than Windows 2000.
   virtual std::optional<WindowsVersionInfo> WindowsVersion() = 0;
 };
 
-// The real platform with standard C++ only: local clock, steady tick
-// counter, no registry, no shell, no clipboard and no date settings (the
-// desktop program overrides those).
+// The real platform of the system the program was built for. On Windows
+// every service is the system's own, through the wide API. Elsewhere it
+// has no registry, no Windows version, no shell, no clipboard and no date
+// settings (the desktop program overrides those with its toolkit's).
 class SystemPlatform : public Platform {
  public:
   explicit SystemPlatform(std::filesystem::path programPath) : programPath_(std::move(programPath)) {}
   LocalDateTime Now() override;
   std::uint32_t TickCount() override;
-  std::string ReadRegistryString(const std::string&, const std::string&) override { return {}; }
-  void ShellOpen(const std::filesystem::path&) override {}
-  void OpenLink(const std::string&) override {}
-  void SetClipboardText(const std::string&) override {}
-  bool OpenDateSettings() override { return false; }
+  // On Windows the 32-bit view of the registry is asked first, then the
+  // 64-bit one: the anti-virus products whose keys are read were 32-bit
+  // programs, and on a 64-bit Windows their keys live where only the 32-bit
+  // view shows them. The first view that has the key answers.
+  std::string ReadRegistryString(const std::string& keyPath, const std::string& valueName) override;
+  void ShellOpen(const std::filesystem::path& target) override;
+  void OpenLink(const std::string& url) override;
+  void SetClipboardText(const std::string& text) override;
+  bool OpenDateSettings() override;
   std::filesystem::path ProgramPath() override { return programPath_; }
   std::optional<std::string> Environment(const std::string& name) override;
-  // The query is no standard C++: the desktop program's platform answers it.
-  std::optional<WindowsVersionInfo> WindowsVersion() override { return std::nullopt; }
+  // Windows: the system's temporary folder (TMP, TEMP, the user's profile,
+  // the Windows folder, as the system looks). Elsewhere: TEMP, then TMPDIR,
+  // then /tmp, as those systems seldom set TEMP.
+  std::filesystem::path TempFolder() override;
+  std::optional<WindowsVersionInfo> WindowsVersion() override;
 
  private:
   std::filesystem::path programPath_;

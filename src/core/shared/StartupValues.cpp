@@ -31,22 +31,11 @@ fs::path FolderOf(const fs::path& programPath) {
   return folder;
 }
 
-std::optional<std::string> NonEmptyEnvironment(Platform& platform, const std::string& name) {
-  std::optional<std::string> value = platform.Environment(name);
-  if (value && value->empty()) value.reset();
-  return value;
-}
-
 fs::path HelpFilePathFor(Platform& platform) {
-  std::optional<std::string> temp = NonEmptyEnvironment(platform, "TEMP");
-#ifndef _WIN32
-  // Unix-like systems seldom set TEMP; their own variable, then their
-  // standard folder, keep the help file out of the working folder.
-  if (!temp) temp = NonEmptyEnvironment(platform, "TMPDIR");
-  if (!temp) temp = "/tmp";
-#endif
   const fs::path name = PathFromUtf8(std::string(HelpFileName));
-  return temp ? PathFromUtf8(*temp) / name : name;
+  const fs::path folder = platform.TempFolder();
+  // Without a temporary folder the name alone stands, in the working folder.
+  return folder.empty() ? name : folder / name;
 }
 
 }  // namespace

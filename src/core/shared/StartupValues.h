@@ -35,8 +35,8 @@ struct StartupValues {
 };
 
 // Fills every value from the program's path and the environment. The help
-// file goes to TEMP; where TEMP is unset or empty, Unix-like systems fall
-// back to TMPDIR and then /tmp, Windows to the bare file name.
+// file goes to the platform's temporary folder, or without one to the
+// working folder under its bare name.
 StartupValues ComputeStartupValues(Platform& platform);
 
 // When StartKeyFolder names an existing folder, makes it absolute (so a
