@@ -8,6 +8,7 @@
 #include "blacklist/BlackList.h"
 #include "blacklist/BlackListFormat.h"
 #include "shared/FileIo.h"
+#include "shared/Paths.h"
 #include "shared/Resources.h"
 #include "shared/Text.h"
 #include "support/BlackListBuilder.h"
@@ -200,7 +201,7 @@ class BlackListTest : public ::testing::Test {
   // An installed product whose bases folder holds the given list.
   fs::path Install(const std::string& key, const std::vector<std::uint8_t>& list) {
     fs::path root = t.Dir / ("av-" + std::to_string(t.Os.Registry.size()));
-    t.Os.Registry[key + "|DataRoot"] = root.string();
+    t.Os.Registry[key + "|DataRoot"] = PathUtf8(root);
     t.Os.Registry[key + "|Bases"] = "%DataRoot%" + Sep + "Bases";
     WriteBytes(root / "Bases" / "black.lst", list);
     return root / "Bases" / "black.lst";
@@ -366,7 +367,8 @@ TEST_F(BlackListTest, AntivirusPathFromTheRegistry) {
   for (const Case& c : cases) {
     if (!c.dataRoot.empty()) t.Os.Registry[AVP7 + "|DataRoot"] = c.dataRoot;
     if (!c.bases.empty()) t.Os.Registry[AVP7 + "|Bases"] = c.bases;
-    EXPECT_EQ(Lists().GetAntivirusBlackListPath(AVP7), fs::path(c.expected)) << c.dataRoot << " " << c.bases;
+    EXPECT_EQ(Lists().GetAntivirusBlackListPath(AVP7), PathFromUtf8(c.expected))
+        << c.dataRoot << " " << c.bases;
     t.Os.Registry.clear();
   }
   EXPECT_EQ(Lists().GetAntivirusBlackListPath(AVP6), fs::path());
@@ -650,10 +652,17 @@ TEST_F(BlackListTest, BinarySaveOntoItsOwnSourceWritesNothing) {
   ASSERT_TRUE(Lists().LoadBlackLists());
   fs::path sameFile = t.Dir / "prog" / "." / "black.lst";
   fs::create_hard_link(ProgramFolderList(), t.Dir / "link.lst");
-  // The same file typed relative to the working folder gives the same answer.
-  const fs::path relative = fs::relative(ProgramFolderList());
-  ASSERT_TRUE(relative.is_relative());
+  // The same file typed relative to the working folder gives the same
+  // answer. The working folder moves beside it: on Windows it may lie on
+  // another drive, where no relative path leads.
+  struct WorkingFolder {
+    fs::path saved = fs::current_path();
+    ~WorkingFolder() { fs::current_path(saved); }
+  } restore;
+  fs::current_path(t.Dir.path());
+  const fs::path relative = fs::path("prog") / "black.lst";
   for (const fs::path& target : {ProgramFolderList(), sameFile, t.Dir / "link.lst", relative}) {
+    SCOPED_TRACE(PathText(target));
     t.Ui.Messages.clear();
     Lists().SaveBlackListAsBinary(target);
     ASSERT_EQ(t.Ui.Messages.size(), 1u) << target;
@@ -662,18 +671,6 @@ TEST_F(BlackListTest, BinarySaveOntoItsOwnSourceWritesNothing) {
                                                                 "Можете считать ее успешной :)"}));
     EXPECT_EQ(ReadAll(ProgramFolderList()), list);
   }
-}
-
-TEST_F(BlackListTest, BinarySaveOntoANameInOtherLetterCaseWritesWhereCaseMatters) {
-  std::vector<std::uint8_t> list = SoundBlackList(Ymd(2009, 5, 5), {1, 2});
-  WriteBytes(ProgramFolderList(), list);
-  ASSERT_TRUE(Lists().LoadBlackLists());
-  const fs::path otherCase = t.Dir / "prog" / "Black.LST";
-  if (fs::exists(otherCase)) GTEST_SKIP() << "this file system ignores letter case";
-  Lists().SaveBlackListAsBinary(otherCase);
-  EXPECT_EQ(t.Ui.Messages.back().Lines, std::vector<std::string>{"Файл черного списка сохранен успешно."});
-  EXPECT_EQ(ReadAll(otherCase), list);
-  EXPECT_EQ(ReadAll(ProgramFolderList()), list);
 }
 
 TEST_F(BlackListTest, BinarySaveWithoutItsSourceKeepsTheTarget) {

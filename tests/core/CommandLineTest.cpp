@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "shared/Paths.h"
 #include "support/Fakes.h"
 
 namespace vostrel {
@@ -32,7 +33,7 @@ TEST_P(ApplyCommandLineTest, SetsFolderAndModeOrShowsUsage) {
   const bool goesOn = ApplyCommandLine(t->Startup, t->Settings, t.Ui, c.line);
 
   EXPECT_EQ(goesOn, c.goesOn);
-  EXPECT_EQ(t->Startup.StartKeyFolder.native(), c.folder);
+  EXPECT_EQ(PathUtf8(t->Startup.StartKeyFolder), c.folder);
   EXPECT_EQ(t->Startup.StartFolderGiven, c.folderGiven);
   EXPECT_EQ(t->Settings.UseAltNames, c.altNames);
   ASSERT_EQ(t.Ui.Messages.size(), c.goesOn ? 0u : 1u);
@@ -177,7 +178,7 @@ TEST(CommandLine, JoinedArgumentsKeepTheFolderTheShellHandedOver) {
       test::TestProgram t;
       const std::string joined = JoinArguments({"-usealtnames", prefix + folder});
       EXPECT_TRUE(ApplyCommandLine(t->Startup, t->Settings, t.Ui, joined)) << joined;
-      EXPECT_EQ(t->Startup.StartKeyFolder.native(), folder);
+      EXPECT_EQ(PathUtf8(t->Startup.StartKeyFolder), folder);
       EXPECT_TRUE(t->Settings.UseAltNames);
     }
   }

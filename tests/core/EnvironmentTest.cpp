@@ -5,6 +5,7 @@
 
 #include "app/Environment.h"
 #include "app/Program.h"
+#include "shared/Paths.h"
 #include "support/BlackListBuilder.h"
 #include "support/Fakes.h"
 
@@ -43,14 +44,15 @@ TEST_F(Environment, WithoutAKeyFolder) {
 }
 
 TEST_F(Environment, WithAScannedKeyFolder) {
-  fs::create_directories(t.Dir / "Папка");
-  for (const char* name : {"a.key", "b.key", "c.txt"}) std::ofstream(t.Dir / "Папка" / name) << "x";
-  t->SetKeyFolder(t.Dir / "Папка");
+  const fs::path folder = t.Dir.path() / u8"Папка";
+  fs::create_directories(folder);
+  for (const char* name : {"a.key", "b.key", "c.txt"}) std::ofstream(folder / name) << "x";
+  t->SetKeyFolder(folder);
   t->Run.ScanKeyFolder();
   const std::vector<std::string> lines = EnvironmentLines(t->Run, t->BlackList);
   ASSERT_GE(lines.size(), 4u);
   EXPECT_EQ(lines[0], "Папка с ключами:");
-  EXPECT_EQ(lines[1], (t.Dir / "Папка").string());
+  EXPECT_EQ(lines[1], PathText(folder));
   EXPECT_EQ(lines[2], "Количество ключей в ней:\t2");
   EXPECT_EQ(lines[3], "");
   EXPECT_EQ(std::vector<std::string>(lines.begin() + 4, lines.end()), t->BlackList.EnvironmentLines());

@@ -88,7 +88,7 @@ TEST(Help, MenuCommandsOpenTheirPages) {
 
 TEST(Help, DeleteHelpFileRemovesEvenAReadOnlyFileAndNothingElse) {
   test::TempDir dir;
-  const fs::path help = dir / "Справка Vostrel.chm";
+  const fs::path help = dir.path() / u8"Справка Vostrel.chm";
   std::ofstream(help) << "help";
   fs::permissions(help, fs::perms::owner_read);
   DeleteHelpFile(help);
