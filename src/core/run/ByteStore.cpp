@@ -4,10 +4,6 @@
 #include <cstring>
 #include <new>
 
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
-
 namespace vostrel {
 
 namespace {
@@ -19,11 +15,7 @@ namespace {
 constexpr std::size_t kBlockSize = std::size_t{2} << 20;
 
 std::uint8_t* NewBlock(std::size_t size) {
-  auto* block = static_cast<std::uint8_t*>(::operator new (size, std::align_val_t{kBlockSize}));
-#ifdef MADV_HUGEPAGE
-  if (size == kBlockSize) ::madvise(block, size, MADV_HUGEPAGE);  // only a hint; ignored where unsupported
-#endif
-  return block;
+  return static_cast<std::uint8_t*>(::operator new (size, std::align_val_t{kBlockSize}));
 }
 }  // namespace
 
@@ -40,6 +32,7 @@ std::span<const std::uint8_t> ByteStore::Keep(std::span<const std::uint8_t> byte
     const std::size_t size = std::min(std::max(kBlockSize, bytes.size()), bound_ - allocated_);
     if (size < bytes.size()) return {};
     blocks_.emplace_back(NewBlock(size));
+    if (size == kBlockSize) AdviseBlock(blocks_.back().get(), size);
     allocated_ += size;
     blockSize_ = size;
     used_ = 0;

@@ -25,6 +25,10 @@ class ByteStore {
   std::size_t Allocated() const { return allocated_; }
 
  private:
+  // Tells the system how the block will be used, where it can be told
+  // (ByteStorePosix.cpp, ByteStoreWin.cpp); only a hint.
+  static void AdviseBlock(std::uint8_t* block, std::size_t size);
+
   std::size_t bound_;
   struct BlockDeleter {
     void operator()(std::uint8_t* block) const;

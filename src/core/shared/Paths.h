@@ -14,11 +14,15 @@ namespace vostrel {
 inline constexpr char PathSeparator = static_cast<char>(std::filesystem::path::preferred_separator);
 
 // A UTF-8 text (a command-line value, an environment value, a new name) as
-// a path. On Linux the bytes are taken as they are, so any name round-trips.
+// a path. On Linux the bytes are taken as they are, so any name round-trips;
+// on Windows bytes that are not UTF-8 become U+FFFD, and the three-byte form
+// of a lone surrogate (see PathUtf8) becomes that surrogate again.
 std::filesystem::path PathFromUtf8(std::string_view text);
 
 // The path's own bytes as UTF-8 (bytes that are not UTF-8 kept as they
-// are), for comparisons and lists: no two different paths come out equal.
+// are; on Windows a lone surrogate, which a name may hold, in the three
+// bytes UTF-8 would give it), for comparisons and lists: no two different
+// paths come out equal.
 std::string PathUtf8(const std::filesystem::path& path);
 
 // The path for messages and reports: valid UTF-8, with U+FFFD in place of
@@ -31,9 +35,24 @@ std::string PathText(const std::filesystem::path& path);
 std::filesystem::path AbsolutePath(const std::filesystem::path& path);
 
 // Whether a and b name the same file: one file reached by another spelling,
-// a relative path or a link counts as the same. Where letter case makes
+// a relative path or a link counts as the same. When both exist the system
+// decides (on Windows also another letter case or a short 8.3 name); when
+// one does not, only the same spelling is the same file, letter case
+// ignored where the system ignores it (Windows). Where letter case makes
 // different names (Linux), names that differ only in case are different
 // files unless the file system says they are one.
 bool IsSameFile(const std::filesystem::path& a, const std::filesystem::path& b);
+
+// Whether name, as a folder listing gives it, is the entry the program
+// calls expected (Latin letters, such as "Ignored"). Letter case is ignored
+// either way: on Windows as its file systems compare names (every script),
+// on Linux, where one folder may hold several spellings, for the Latin
+// letters, so that a folder made on Windows is read as it was meant there.
+bool SameEntryName(const std::filesystem::path& name, std::string_view expected);
+
+// The path as the system's own calls take it at any length: on Windows the
+// full path with the "\\?\" prefix, so that paths past 260 characters and
+// names such as "con.key" work; elsewhere the path as it is.
+std::filesystem::path LongPath(const std::filesystem::path& path);
 
 }  // namespace vostrel

@@ -1,9 +1,10 @@
 #include "shared/TextList.h"
 
 #include <algorithm>
-#include <climits>
+#include <cstdint>
 
 #include "shared/Text.h"
+#include "shared/TextListSpill.h"
 
 namespace vostrel {
 
@@ -48,16 +49,15 @@ void clsTXTList_MD5::Add(const std::string& text) {
 
 bool clsTXTList_MD5::Spill(Item& item, const std::string& text) {
   // Past what the file functions can seek to, the text stays in memory.
-  if (text.size() > UINT32_MAX || spillSize_ + text.size() > static_cast<std::uint64_t>(LONG_MAX))
+  if (text.size() > UINT32_MAX || spillSize_ + text.size() > static_cast<std::uint64_t>(INT64_MAX))
     return false;
   if (!spill_) {
-    // Anonymous: nothing to name, nothing left behind.
-    spill_.reset(std::tmpfile());
+    spill_.reset(OpenSpillFile());
     if (!spill_) return false;
     spillWriting_ = false;
   }
   // Reading and writing take turns on one stream only across a seek.
-  if (!spillWriting_ && std::fseek(spill_.get(), static_cast<long>(spillSize_), SEEK_SET) != 0) return false;
+  if (!spillWriting_ && !SeekSpillFile(spill_.get(), spillSize_)) return false;
   spillWriting_ = true;
   if (std::fwrite(text.data(), 1, text.size(), spill_.get()) != text.size()) {
     // Whatever part was written is overwritten by the next text.
@@ -75,8 +75,7 @@ bool clsTXTList_MD5::Spill(Item& item, const std::string& text) {
 bool clsTXTList_MD5::ReadAt(std::uint64_t offset, char* out, std::size_t count) const {
   spillWriting_ = false;
   if (count == 0) return true;
-  return std::fseek(spill_.get(), static_cast<long>(offset), SEEK_SET) == 0 &&
-         std::fread(out, 1, count, spill_.get()) == count;
+  return SeekSpillFile(spill_.get(), offset) && std::fread(out, 1, count, spill_.get()) == count;
 }
 
 bool clsTXTList_MD5::Load(const Item& item, std::string& buffer, std::string_view& text) const {

@@ -4,10 +4,11 @@
 //
 // Each text is held once. The rows come from untrusted key files (a key may
 // carry a product name of nearly 32 KB, so one row may take up to about
-// 96 KB as UTF-8), so past MemoryBudget bytes the texts go to an anonymous
-// temporary file, removed when the list is cleared or destroyed (or the
-// program ends); such a text adds to memory only its place in the file, its
-// first bytes and its entry in the presence index, about a hundred bytes.
+// 96 KB as UTF-8), so past MemoryBudget bytes the texts go to a scratch
+// file (TextListSpill.h), removed when the list is cleared or destroyed (or
+// the program ends); such a text adds to memory only its place in the file,
+// its first bytes and its entry in the presence index, about a hundred
+// bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
