@@ -36,9 +36,8 @@ constexpr std::size_t kCopyBatch = 16;
 // progress tick and the stop request again.
 constexpr std::chrono::milliseconds kPollInterval{20};
 
-// Letter case ignored for the Latin letters only: that is all the names
-// compared here ("….key", "Ignored") contain, and it works on names that are
-// not valid UTF-8.
+// Letter case ignored for the Latin letters only: that is all the ending
+// ".key" holds, and it works on names that are not valid UTF-8.
 template <typename Char>
 bool EqualsAsciiNoCase(std::basic_string_view<Char> text, std::string_view latin) {
   if (text.size() != latin.size()) return false;
@@ -53,47 +52,6 @@ bool EqualsAsciiNoCase(std::basic_string_view<Char> text, std::string_view latin
 bool IsKeyFileName(const fs::path& name) {
   std::basic_string_view<fs::path::value_type> text = name.native();
   return text.size() >= 4 && EqualsAsciiNoCase(text.substr(text.size() - 4), ".key");
-}
-
-// A folder's entries, each kind sorted by name so that every run over the
-// same tree lists the same order.
-struct FolderListing {
-  // Everything that is not a folder: regular files, links to files, broken
-  // links, pipes. Only the name decides whether it is a key file; the
-  // reading pass drops what cannot be read as a key (and reads nothing but
-  // regular files, so a pipe cannot block it).
-  std::vector<fs::path> Files;
-  std::vector<fs::path> Folders;
-};
-
-bool ListFolder(const fs::path& folder, FolderListing& listing) {
-  std::error_code ec;
-  fs::directory_iterator it(folder, ec);
-  if (ec) return false;
-  for (; it != fs::directory_iterator(); it.increment(ec)) {
-    std::error_code entryError;
-    const fs::directory_entry& entry = *it;
-    // The entry's own type comes with the listing on most file systems:
-    // asking through the entry (not symlink_status) costs no look-up per file.
-    const bool link = entry.is_symlink(entryError);
-    if (entryError) continue;
-    fs::path name = entry.path().filename();
-    if (link) {
-      // A link to a folder is never followed (no loops, no scanning outside
-      // the key folder); any other link is taken like a file.
-      fs::file_status target = entry.status(entryError);
-      if (!entryError && fs::is_directory(target)) continue;
-    } else if (entry.is_directory(entryError)) {
-      listing.Folders.push_back(std::move(name));
-      continue;
-    }
-    listing.Files.push_back(std::move(name));
-  }
-  // An error part way through leaves the entries read so far.
-  auto byName = [](const fs::path& x, const fs::path& y) { return x.native() < y.native(); };
-  std::sort(listing.Files.begin(), listing.Files.end(), byName);
-  std::sort(listing.Folders.begin(), listing.Folders.end(), byName);
-  return true;
 }
 
 bool ExistsAtAll(const fs::path& path) {
@@ -152,9 +110,7 @@ void SortingRun::ResetRun() {
   summaryLines_.clear();
 }
 
-bool SortingRun::IsIgnoredName(const fs::path& name) const {
-  return EqualsAsciiNoCase(std::basic_string_view<fs::path::value_type>(name.native()), "ignored");
-}
+bool SortingRun::IsIgnoredName(const fs::path& name) const { return SameEntryName(name, "Ignored"); }
 
 void SortingRun::ScanKeyFolder() {
   UnreadableFolders.clear();
@@ -166,8 +122,8 @@ void SortingRun::ScanKeyFolder() {
   ResetRun();
   KeyPaths.Reserve(KeyLimit);
 
-  // "Ignored" is found in any letter case, as a Windows file system would;
-  // where a file system holds several spellings, all of them count.
+  // "Ignored" is found in any letter case, as on Windows; where a file
+  // system holds several spellings, all of them count.
   ignoredFolders_.clear();
   FolderListing top;
   if (ListFolder(keyFolder_, top)) {
@@ -223,6 +179,9 @@ void SortingRun::ScanFolder(const fs::path& folder, const fs::path& relative, bo
     return;
   }
 
+  // Only the name decides whether an entry is a key file; the reading pass
+  // drops what cannot be read as a key (and reads nothing but plain files,
+  // so a pipe cannot block it).
   for (const fs::path& file : listing.Files) {
     ++FilesSeen;
     if (IsKeyFileName(file)) {
@@ -514,9 +473,9 @@ void SortingRun::CopyKeys() {
   // thread takes them in list order and asks about every failure. A copy
   // it never takes (past an Abort or a stop) is removed again when the
   // pipeline goes, so the sorted folder ends exactly as with one thread. A
-  // key written ahead has no name at all until it is complete where the
-  // system allows (Linux), so even a run killed outright leaves no trace
-  // of a half-written key.
+  // key being written has no name at all until it is complete (Linux), or
+  // one the system deletes with a killed process (Windows), so even a run
+  // killed outright leaves no trace of a half-written key.
   KnownFolders folders;
   const std::span<const KeyPathItem> items = KeyPaths.Items();
   OrderedPipeline<PreparedCopy> pipeline(items.size(), Workers, kCopyAhead, kCopyBatch, [&](std::size_t i) {

@@ -2,10 +2,12 @@
 // Whole-file reading and crash-safe writing. A write is complete before it
 // takes the target's name, so a failed write never destroys what the user
 // had there before and nobody ever sees half a file under the target's
-// name. Where the system can (Linux), the file is written without a name
-// and linked into place when complete, so a process killed mid-write
-// leaves nothing behind; elsewhere it is written under a short temporary
-// name in the target's folder and renamed.
+// name, and a process killed mid-write leaves nothing behind: on Linux the
+// file is written without a name and linked into place when complete; on
+// Windows it is written under a short temporary name that the system
+// deletes when the process ends, until it is renamed into place.
+//
+// What differs per system lives in FileIoPosix.cpp and FileIoWin.cpp.
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -32,6 +34,22 @@ bool ReadWholeFile(const std::filesystem::path& path, std::uintmax_t maxSize, By
 // cannot be opened or holds fewer. The caller has checked what the file is.
 bool ReadFileStart(const std::filesystem::path& path, std::size_t size, Bytes& data);
 
+// A folder's entries by name, each kind sorted (the system's own order of
+// code units), so that every listing of the same tree gives one order.
+struct FolderListing {
+  // Everything that is not a folder: regular files, links to files, broken
+  // links, pipes.
+  std::vector<std::filesystem::path> Files;
+  // The sub-folders. A link to a folder is in neither list: it is never
+  // followed (no loops, nothing outside the tree).
+  std::vector<std::filesystem::path> Folders;
+};
+
+// Lists folder into listing, at any path length. False when the folder
+// cannot be listed; an error part way through leaves the entries read so
+// far.
+bool ListFolder(const std::filesystem::path& folder, FolderListing& listing);
+
 // A file written in its target's folder, waiting to take the target's
 // name. Until Commit the target is untouched; a pending file that is
 // dropped uncommitted is removed, so a failed or abandoned write never
@@ -41,14 +59,22 @@ bool ReadFileStart(const std::filesystem::path& path, std::size_t size, Bytes& d
 // On Linux the file has no name until Commit links it into place (an
 // O_TMPFILE file, which the system removes with the process however that
 // ends) and holds a descriptor until then; on file systems without such
-// files, and elsewhere, it lies beside the target under a short hidden
-// name ("." and 11 letters and digits and ".tmp"), so that a target of
-// the longest name the file system takes can still be written.
+// files it lies beside the target under a short hidden name ("." and 11
+// letters and digits and ".tmp"), so that a target of the longest name the
+// file system takes can still be written. On Windows it lies beside the
+// target under such a name, hidden, and stays open until Commit with the
+// system told to delete it when it is closed, which a killed process's
+// files are too.
+//
+// A committed file on Windows has no attributes at all, not even
+// "archive"; a read-only, hidden or system file it replaces loses those
+// first, as the system will not replace a read-only file.
 class PendingFile {
  public:
   PendingFile() = default;
   // allowUnnamed false always writes under a temporary name, as systems
-  // without unnamed files do: the tests take that way on Linux too.
+  // without unnamed files do: the tests take that way on Linux too. Windows
+  // has no unnamed files and always takes the named way.
   explicit PendingFile(bool allowUnnamed) : allowUnnamed_(allowUnnamed) {}
   PendingFile(PendingFile&& other) noexcept;
   PendingFile& operator=(PendingFile&& other) noexcept;
@@ -64,12 +90,14 @@ class PendingFile {
   // Gives the written file the target's name, replacing a file of that
   // name. A link cannot replace, so an unnamed file that replaces one is
   // linked under a short temporary name and renamed over it: only then,
-  // between two calls, could a killed process leave a named file behind.
-  // False, with error set and the written file removed, when that fails.
+  // between two calls, could a killed process leave a named file behind
+  // (on Windows between telling the system to keep the file and renaming
+  // it). False, with error set and the written file removed, when that
+  // fails.
   bool Commit(std::string* error = nullptr);
   // Removes the written file, if any.
   void Discard() noexcept;
-  bool Pending() const { return !temporary_.empty() || descriptor_ >= 0; }
+  bool Pending() const { return !temporary_.empty() || handle_ != -1; }
   // Adds data to the end of a written, uncommitted file. False, with error
   // set, when that fails; the file stays pending (and is removed when
   // dropped).
@@ -82,7 +110,10 @@ class PendingFile {
   bool allowUnnamed_ = true;
   std::filesystem::path target_;
   std::filesystem::path temporary_;  // the named way
-  int descriptor_ = -1;              // the unnamed way
+  // The written file while it stays open until Commit: the descriptor of
+  // an unnamed file on Linux, the handle of the named one on Windows; -1
+  // when none.
+  std::intptr_t handle_ = -1;
 };
 
 // A file written piece by piece, for a text too large to be built whole in
@@ -120,7 +151,8 @@ bool WriteFileReplacing(const std::filesystem::path& target, std::string_view da
                         std::string* error = nullptr);
 
 // Copies source to target the same way; the copy is a plain file with the
-// permissions new files get (no attributes of the source carried over).
+// permissions new files get (no attributes of the source carried over; on
+// Windows none at all).
 bool CopyFileReplacing(const std::filesystem::path& source, const std::filesystem::path& target,
                        std::string* error = nullptr);
 
