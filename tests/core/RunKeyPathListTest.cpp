@@ -19,6 +19,11 @@ const std::string kSep(1, static_cast<char>(std::filesystem::path::preferred_sep
 // A new path from its folder and file name, with the platform's separator.
 std::string In(const std::string& folder, const std::string& name) { return folder + kSep + name; }
 
+// A source path as the scan lists it, from Latin text.
+std::filesystem::path::string_type Listed(const std::string& text) {
+  return std::filesystem::path(text).native();
+}
+
 struct KeyPathListTest : ::testing::Test {
   test::TestProgram tp;
   clsTXTList_Keyspaths list{tp->Progress};
@@ -26,7 +31,7 @@ struct KeyPathListTest : ::testing::Test {
   // Adds one item per new path; the source paths are s0.key, s1.key, ...
   void Fill(const std::vector<std::string>& newPaths) {
     for (std::size_t i = 0; i < newPaths.size(); ++i) {
-      list.AddCurrentPath("s" + std::to_string(i) + ".key");
+      list.AddCurrentPath(Listed("s" + std::to_string(i) + ".key"));
       list.SetNewPath(list.Count(), newPaths[i]);
     }
   }
@@ -38,7 +43,7 @@ struct KeyPathListTest : ::testing::Test {
 };
 
 TEST_F(KeyPathListTest, ItemNumbersOutOfRangeChangeNothing) {
-  list.AddCurrentPath("a.key");
+  list.AddCurrentPath(Listed("a.key"));
   list.AddCurrentPath(std::filesystem::path("sub") / "b.key");
   EXPECT_EQ(list.GetCurrentPath(1), std::filesystem::path("a.key"));
   EXPECT_EQ(list.GetCurrentPath(2), std::filesystem::path("sub") / "b.key");
@@ -63,7 +68,7 @@ TEST_F(KeyPathListTest, ItemNumbersOutOfRangeChangeNothing) {
 }
 
 TEST_F(KeyPathListTest, KeepsEveryItemAndClearStartsOver) {
-  for (int i = 0; i < 700; ++i) list.AddCurrentPath(std::to_string(i) + ".key");
+  for (int i = 0; i < 700; ++i) list.AddCurrentPath(Listed(std::to_string(i) + ".key"));
   EXPECT_EQ(list.Count(), 700);
   EXPECT_EQ(list.GetCurrentPath(700), std::filesystem::path("699.key"));
 
@@ -162,7 +167,7 @@ TEST_F(KeyPathListTest, NumberingInsideAGroupFollowsTheSourcePaths) {
   // Added in the order c, a, b: the numbers go by source path, so the same
   // folder always gives the same names.
   for (const char* source : {"c.key", "a.key", "b.key"}) {
-    list.AddCurrentPath(source);
+    list.AddCurrentPath(Listed(source));
     list.SetNewPath(list.Count(), "n.key");
   }
   EXPECT_TRUE(list.ProcessDuplicates());

@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,8 +7,10 @@
 
 #include "app/Program.h"
 #include "shared/FileIo.h"
+#include "shared/Paths.h"
 #include "shared/Text.h"
 #include "support/Fakes.h"
+#include "support/Files.h"
 
 namespace vostrel {
 namespace {
@@ -24,14 +24,12 @@ struct RunScanTest : ::testing::Test {
 
   RunScanTest() { fs::create_directories(keys); }
 
-  void Touch(const fs::path& relative, const std::string& content = "x") {
-    fs::create_directories((keys / relative).parent_path());
-    std::ofstream(keys / relative, std::ios::binary) << content;
+  void Touch(const std::string& relative, const std::string& content = "x") {
+    test::PutFile(keys / PathFromUtf8(relative), content);
   }
   std::vector<std::string> Listed() const {
     std::vector<std::string> out;
-    for (const KeyPathItem& item : run.KeyPaths.Items())
-      out.push_back(std::filesystem::path(item.CurrentPath).generic_string());
+    for (const KeyPathItem& item : run.KeyPaths.Items()) out.push_back(test::GenericUtf8(item.CurrentPath));
     return out;
   }
   void Scan(const fs::path& folder) {
@@ -57,7 +55,7 @@ TEST_F(RunScanTest, ListsKeyFilesDepthFirstFilesFirstInNameOrder) {
 
 TEST_F(RunScanTest, KeyFolderWithTrailingSeparatorGivesRelativePaths) {
   Touch("sub/a.key");
-  Scan(keys.string() + "/");
+  Scan(keys / "");
   EXPECT_EQ(Listed(), (std::vector<std::string>{"sub/a.key"}));
   EXPECT_FALSE(run.KeyPaths.GetCurrentPath(1).has_root_directory());
 }
@@ -135,7 +133,8 @@ TEST_F(RunScanTest, NoKeysMessageDependsOnHowTheFolderWasChosen) {
     fs::create_directories(keys / "sub");
     for (int i = 0; i < c.files; ++i) Touch("sub/f" + std::to_string(i) + ".txt");
     // The start folder is compared as text, letter case ignored.
-    tp->Startup.StartKeyFolder = c.startFolder ? fs::path(UpperCase(keys.string())) : tp.Dir / "elsewhere";
+    tp->Startup.StartKeyFolder =
+        c.startFolder ? PathFromUtf8(UpperCase(PathUtf8(keys))) : tp.Dir / "elsewhere";
     tp->Startup.StartFolderGiven = c.given;
     tp.Ui.Messages.clear();
     tp.Ui.States.clear();
@@ -169,7 +168,7 @@ TEST_F(RunScanTest, KeyFolderThatCannotBeListed) {
   // Works as any user: a missing folder and a plain file cannot be listed.
   Touch("plain.key");
   for (fs::path folder : {tp.Dir / "missing", keys / "plain.key"}) {
-    SCOPED_TRACE(folder.string());
+    SCOPED_TRACE(PathText(folder));
     tp.Ui.Messages.clear();
     Scan(folder);
     ASSERT_EQ(tp.Ui.Messages.size(), 1u) << "no second message about missing keys";
@@ -180,21 +179,6 @@ TEST_F(RunScanTest, KeyFolderThatCannotBeListed) {
     EXPECT_EQ(run.UnreadableFolders, std::vector<fs::path>{folder})
         << "kept after the reset, one scan's only";
   }
-}
-
-TEST_F(RunScanTest, SubFolderThatCannotBeListedIsReportedAndPassedOver) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not stop the super-user from listing a folder";
-  Touch("a.key");
-  Touch("locked/b.key");
-  Touch("z/c.key");
-  fs::permissions(keys / "locked", fs::perms::none);
-  Scan(keys);
-  fs::permissions(keys / "locked", fs::perms::owner_all);
-  EXPECT_EQ(Listed(), (std::vector<std::string>{"a.key", "z/c.key"}));
-  ASSERT_EQ(tp.Ui.Messages.size(), 1u);
-  EXPECT_EQ(tp.Ui.Messages[0].Lines[1], PathText(keys / "locked"));
-  EXPECT_EQ(run.UnreadableFolders, std::vector<fs::path>{keys / "locked"});
-  EXPECT_EQ(tp.Ui.States.back(), GuiState::GuiReady);
 }
 
 TEST_F(RunScanTest, LimitKeepsTheFirstKeysAndStopsTheScan) {
@@ -227,22 +211,6 @@ TEST_F(RunScanTest, StopRequestEndsTheScanWithAnEmptyList) {
   EXPECT_TRUE(tp.Ui.Messages.empty());
   EXPECT_EQ(tp.Ui.States.back(), GuiState::GuiNoKeys);
   EXPECT_EQ(tp.Ui.Progress.size(), 1u) << "the scan stops at its first progress step";
-}
-
-TEST_F(RunScanTest, FolderLinksAreNotFollowedEveryOtherEntryGoesByItsName) {
-  Touch("a.key");
-  Touch("real/b.key");
-  fs::create_directory_symlink(keys, keys / "loop");  // would never end if followed
-  fs::create_directory_symlink(keys / "real", keys / "again");
-  fs::create_symlink(keys / "real" / "b.key", keys / "link.key");
-  // Only the name makes a key file; the reading pass drops what is none.
-  fs::create_symlink(keys / "gone", keys / "broken.key");
-  ASSERT_EQ(::mkfifo((keys / "pipe.key").c_str(), 0600), 0);
-  Scan(keys);
-  EXPECT_EQ(Listed(),
-            (std::vector<std::string>{"a.key", "broken.key", "link.key", "pipe.key", "real/b.key"}));
-  EXPECT_EQ(run.FilesSeen, 5);
-  EXPECT_EQ(run.KeysFound, 5);
 }
 
 }  // namespace

@@ -1,14 +1,8 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <functional>
 #include <map>
-#include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,169 +10,15 @@
 #include "shared/FileIo.h"
 #include "shared/Resources.h"
 #include "shared/Text.h"
-#include "support/BlackListBuilder.h"
-#include "support/Fakes.h"
-#include "support/FileSizeLimit.h"
-#include "support/KeyBuilder.h"
+#include "support/SortingRunFixture.h"
 
 namespace vostrel {
 namespace {
 
 namespace fs = std::filesystem;
-using test::KeyBytes;
-using test::KeyDate;
-using test::KeyFields;
+using namespace test;
 
-constexpr std::int32_t kBlockedSerial = 0x0BADBAD0;
-const std::string kWorking = "Pабочие";           // Latin P
-const std::string kElapsing = "Зaканчивающиеся";  // Latin a
-const std::string kBlocked = "Заблокированные";
-const std::string kExpired = "Истекшие";
-const std::string kUnknown = "Неизвестные";
-
-// A FakeUi that lets a test act while a message is on the screen, as a
-// user fixing a problem before answering Retry would, or as a pass begins.
-struct HookUi : test::FakeUi {
-  std::function<void(const Message&)> OnMessage;
-  std::function<void(GuiState)> OnState;
-  MessageAnswer ShowMessage(const Message& message) override {
-    if (OnMessage) OnMessage(message);
-    return FakeUi::ShowMessage(message);
-  }
-  void SetGuiState(GuiState state, std::int32_t keysFound) override {
-    FakeUi::SetGuiState(state, keysFound);
-    if (OnState) OnState(state);
-  }
-};
-
-std::string Hex8(std::uint32_t value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%08X", value);
-  return text;
-}
-
-KeyFields Key(std::uint32_t serial, KeyDate expires) {
-  KeyFields k;
-  k.Serial = "0000-000000-" + Hex8(serial);
-  k.ExpiresOn = expires;
-  return k;
-}
-// Today is 2008-11-20; keys expiring within 100 days are about to expire.
-KeyFields Working(std::uint32_t serial) { return Key(serial, {2010, 6, 1}); }
-KeyFields Elapsing(std::uint32_t serial) { return Key(serial, {2009, 1, 15}); }
-KeyFields Expired(std::uint32_t serial) { return Key(serial, {2008, 6, 1}); }
-KeyFields Blocked() { return Working(static_cast<std::uint32_t>(kBlockedSerial)); }
-// A key whose signature is damaged: recognised, but of unknown format.
-KeyBytes Unknown(std::uint32_t serial) {
-  return test::WithSignature1Ending(test::BuildKey(Working(serial)), 0x41);
-}
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-struct RunSortingTest : ::testing::Test {
-  test::TempDir dir;
-  HookUi ui;
-  test::FakePlatform os;
-  std::unique_ptr<Program> p;
-  fs::path keys = dir / "keys";
-  std::vector<std::uint8_t> blackList;
-
-  RunSortingTest() {
-    os.Program = dir / "prog" / "Vostrel";
-    fs::create_directories(dir / "prog");
-    os.Env["TEMP"] = (dir / "tmp").string();
-    fs::create_directories(keys);
-    p = std::make_unique<Program>(ui, os);
-    EXPECT_TRUE(p->Products.LoadProductTables());
-    p->KeyReader.InitKeyReader();
-    UseBlackList(test::Ymd(2008, 11, 5));
-  }
-
-  SortingRun& run() { return p->Run; }
-
-  void UseBlackList(Date date) {
-    blackList = test::SoundBlackList(date, {kBlockedSerial});
-    p->BlackList.SetBuiltInImage(blackList);
-    ASSERT_TRUE(p->BlackList.LoadBuiltInBlackList());
-  }
-
-  fs::path Put(const fs::path& relative, const KeyFields& fields) {
-    return test::WriteKey(keys / relative, fields);
-  }
-  fs::path Put(const fs::path& relative, const KeyBytes& bytes) {
-    return test::WriteKeyBytes(keys / relative, bytes);
-  }
-  fs::path PutText(const fs::path& relative, const std::string& text) {
-    fs::create_directories((keys / relative).parent_path());
-    std::ofstream(keys / relative, std::ios::binary) << text;
-    return keys / relative;
-  }
-
-  void Sort() {
-    run().SetKeyFolder(keys);
-    run().ScanKeyFolder();
-    run().RunSorting();
-  }
-
-  // Where the layout puts a key read from this file, in the normal mode.
-  std::string LaidOut(const fs::path& source) {
-    p->KeyReader.ReadKey(source);
-    const KeyRecord& r = p->KeyReader.Record();
-    return (fs::path(std::string(SortingRun::StateFolder(static_cast<std::int32_t>(r.State)))) /
-            (r.SubFolder + r.NewFileName))
-        .generic_string();
-  }
-
-  // Every file below folder, relative, with its bytes.
-  static std::map<std::string, std::string> Tree(const fs::path& folder) {
-    std::map<std::string, std::string> files;
-    if (!fs::exists(folder)) return files;
-    for (const fs::directory_entry& e : fs::recursive_directory_iterator(folder)) {
-      if (e.is_regular_file()) files[fs::relative(e.path(), folder).generic_string()] = Slurp(e.path());
-    }
-    return files;
-  }
-
-  // What the run must never change: every entry below the key folder but
-  // the sorted folders, with its bytes, size, mode and time. A folder's time
-  // changes with every name made or removed in it, so a temporary file that
-  // came and went shows as well.
-  struct Entry {
-    std::string bytes;
-    std::uintmax_t size;
-    fs::perms mode;
-    fs::file_time_type mtime;
-    bool operator==(const Entry&) const = default;
-  };
-  std::map<std::string, Entry> SourceState() const {
-    std::map<std::string, Entry> all;
-    for (auto it = fs::recursive_directory_iterator(keys); it != fs::recursive_directory_iterator(); ++it) {
-      const fs::directory_entry& e = *it;
-      if (it.depth() == 0 && e.path().filename().string().rfind("!", 0) == 0) {
-        it.disable_recursion_pending();
-        continue;
-      }
-      const bool file = e.is_regular_file();
-      all[fs::relative(e.path(), keys).generic_string()] = {
-          file ? Slurp(e.path()) : std::string(), file ? e.file_size() : 0, e.symlink_status().permissions(),
-          e.last_write_time()};
-    }
-    return all;
-  }
-
-  std::vector<std::string> SortedFolders() const {
-    std::vector<std::string> names;
-    for (const fs::directory_entry& e : fs::directory_iterator(keys)) {
-      std::string name = e.path().filename().string();
-      if (name.rfind("!", 0) == 0) names.push_back(name);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-};
+struct RunSortingTest : SortingRunFixture {};
 
 TEST_F(RunSortingTest, SortsEveryStateIntoItsFolderAndSummarises) {
   fs::path work = Put("a_work.key", Working(0x100));
@@ -201,7 +41,7 @@ TEST_F(RunSortingTest, SortsEveryStateIntoItsFolderAndSummarises) {
   };
   Sort();
 
-  EXPECT_EQ(run().SortedFolder, keys / "!Отсортировано 2008-11-05");
+  EXPECT_EQ(run().SortedFolder, keys / PathFromUtf8("!Отсортировано 2008-11-05"));
   std::map<std::string, std::string> copied = Tree(run().SortedFolder);
   ASSERT_EQ(copied.count("ReadMe.txt"), 1u);
   copied.erase("ReadMe.txt");
@@ -209,12 +49,8 @@ TEST_F(RunSortingTest, SortsEveryStateIntoItsFolderAndSummarises) {
 
   // Listed by name, the state folders come in the order of the states: the
   // Latin letters in two of the names see to that.
-  std::vector<std::string> top;
-  for (const fs::directory_entry& e : fs::directory_iterator(run().SortedFolder)) {
-    top.push_back(e.path().filename().string());
-  }
-  std::sort(top.begin(), top.end());
-  EXPECT_EQ(top, (std::vector<std::string>{kWorking, "ReadMe.txt", kElapsing, kBlocked, kExpired, kUnknown}));
+  EXPECT_EQ(NamesIn(run().SortedFolder),
+            (std::vector<std::string>{kWorking, "ReadMe.txt", kElapsing, kBlocked, kExpired, kUnknown}));
 
   EXPECT_EQ(run().FilesSeen, 9);
   EXPECT_EQ(run().KeysFound, 8);
@@ -274,7 +110,7 @@ TEST_F(RunSortingTest, LaterRunsGetNumberedFolders) {
   EXPECT_EQ(SortedFolders(), expected);
   // The earlier sorted folders are scanned too; their copies are duplicates.
   for (const std::string& name : expected) {
-    std::map<std::string, std::string> tree = Tree(keys / name);
+    std::map<std::string, std::string> tree = Tree(keys / PathFromUtf8(name));
     tree.erase("ReadMe.txt");
     EXPECT_EQ(tree, (std::map<std::string, std::string>{{LaidOut(source), Slurp(source)}})) << name;
   }
@@ -290,8 +126,8 @@ TEST_F(RunSortingTest, BlackListOfUnknownDateGivesAFolderWithoutDate) {
   ui.Answers.clear();
   Put("k.key", Working(1));
   Sort();
-  EXPECT_EQ(run().SortedFolder, keys / "!Отсортировано");
-  EXPECT_TRUE(fs::is_directory(keys / "!Отсортировано"));
+  EXPECT_EQ(run().SortedFolder, keys / PathFromUtf8("!Отсортировано"));
+  EXPECT_TRUE(fs::is_directory(keys / PathFromUtf8("!Отсортировано")));
 }
 
 TEST_F(RunSortingTest, DifferentKeysWithOneNameAreMarked) {
@@ -307,9 +143,8 @@ TEST_F(RunSortingTest, DifferentKeysWithOneNameAreMarked) {
 
   EXPECT_TRUE(run().DuplicatesMarked);
   EXPECT_EQ(run().UniqueKeys, 2);
-  fs::path laid(name);
-  std::string folder = laid.parent_path().generic_string() + "/";
-  std::string stem = laid.stem().string();
+  const std::string folder = name.substr(0, name.rfind('/') + 1);
+  const std::string stem = name.substr(folder.size(), name.size() - folder.size() - 4);  // without ".key"
   std::map<std::string, std::string> tree = Tree(run().SortedFolder);
   tree.erase("ReadMe.txt");
   EXPECT_EQ(tree, (std::map<std::string, std::string>{{folder + "~" + stem + ".1.key", Slurp(a)},
@@ -345,7 +180,7 @@ TEST_F(RunSortingTest, IgnoredFolderWithAndWithoutTheFilter) {
   };
   for (Case c : {Case{true}, Case{false}}) {
     SCOPED_TRACE(c.filterOn);
-    for (const std::string& name : SortedFolders()) fs::remove_all(keys / name);
+    for (const std::string& name : SortedFolders()) fs::remove_all(keys / PathFromUtf8(name));
     ui.Messages.clear();
     p->Settings.UseFilter = c.filterOn;
     p->Settings.Filter = EmptyFilter;
@@ -400,19 +235,6 @@ TEST_F(RunSortingTest, UnknownFormatKeysAreNumberedInReadingOrder) {
     std::string name = kUnknown + "/" + std::string(3 - number.size(), '0') + number + ".key";
     EXPECT_EQ(tree[name], Slurp(keys / ("u" + std::to_string(100 + i) + ".key"))) << name;
   }
-}
-
-TEST_F(RunSortingTest, ListedEntriesThatAreNoFilesAreDroppedByTheReadingPass) {
-  fs::path key = Put("k.key", Working(5));
-  fs::create_symlink(keys / "gone", keys / "broken.key");
-  ASSERT_EQ(::mkfifo((keys / "pipe.key").c_str(), 0600), 0);  // must not block the reader
-  Sort();
-  EXPECT_EQ(run().KeysFound, 3);
-  EXPECT_EQ(run().UniqueKeys, 1);
-  std::map<std::string, std::string> tree = Tree(run().SortedFolder);
-  tree.erase("ReadMe.txt");
-  EXPECT_EQ(tree, (std::map<std::string, std::string>{{LaidOut(key), Slurp(key)}}));
-  EXPECT_EQ(run().SummaryLines()[2], "Просмотрено файлов:\t3");
 }
 
 TEST_F(RunSortingTest, SimpleNamesWriteNoReadMe) {
@@ -514,26 +336,11 @@ TEST_F(RunSortingTest, ExistingNamesHoldsLongAndCyrillicRowsWhole) {
 }
 
 TEST_F(RunSortingTest, CopyFailureAnswers) {
-  // Five keys, copied in the order a to e. Before the copying pass starts,
-  // the copies of some of them are made to fail: their source disappears
-  // (with no memory to hold keys, each is read again for its copy) or a
-  // folder stands where the copy should go (the key is held in memory).
-  // Before answering Retry the user puts things right. Workers write ahead,
-  // yet the questions come one at a time in list order and each answer
-  // leaves what a single thread would.
-  // Or the disk is full when their copy is written: it takes a part of the
-  // key and refuses the rest (the other keys and the read-me fit).
-  enum class Cause { SourceGone, FolderInTheWay, DiskFull };
-  struct Case {
-    const char* name;
-    Cause cause;
-    std::string failing;  // the keys whose copy fails
-    std::vector<MessageAnswer> answers;
-    std::string copied;  // the keys copied in the end
-    bool summary;
-  };
+  // Failures any system can make: a source that disappears, a folder in the
+  // way (a disk that fills up is the POSIX tests').
   using A = MessageAnswer;
-  const Case cases[] = {
+  using Cause = CopyFailureCause;
+  const CopyFailureCase cases[] = {
       {"ignore, source gone", Cause::SourceGone, "b", {A::Ignore}, "acde", true},
       {"retry, source back", Cause::SourceGone, "b", {A::Retry}, "abcde", true},
       {"abort, source gone", Cause::SourceGone, "b", {A::Abort}, "a", false},
@@ -542,95 +349,8 @@ TEST_F(RunSortingTest, CopyFailureAnswers) {
       {"abort, folder in the way", Cause::FolderInTheWay, "b", {A::Abort}, "a", false},
       {"two failures, in list order", Cause::FolderInTheWay, "db", {A::Ignore, A::Retry}, "acde", true},
       {"abort at the second failure", Cause::SourceGone, "eb", {A::Ignore, A::Abort}, "acd", false},
-      {"ignore, disk full", Cause::DiskFull, "b", {A::Ignore}, "acde", true},
-      {"retry, space freed", Cause::DiskFull, "b", {A::Retry}, "abcde", true},
-      {"abort, disk full", Cause::DiskFull, "b", {A::Abort}, "a", false},
-      {"disk full twice", Cause::DiskFull, "bd", {A::Ignore, A::Retry}, "acde", true},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    fs::remove_all(keys);
-    fs::create_directories(keys);
-    ui.Messages.clear();
-    ui.Unloads = 0;
-    run().Workers = 3;
-    run().MemoryBound = c.cause == Cause::SourceGone ? 0 : std::size_t{1} << 20;
-    std::vector<char> failing(c.failing.begin(), c.failing.end());
-    std::sort(failing.begin(), failing.end());
-    auto fails = [&](char k) { return std::find(failing.begin(), failing.end(), k) != failing.end(); };
-    constexpr std::size_t kSpace = 4 << 10;  // holds the read-me, not a quarter of a failing key
-    std::map<char, fs::path> source;
-    std::map<char, std::string> bytes, target;
-    for (char k : std::string("abcde")) {
-      KeyFields fields = Working(static_cast<std::uint32_t>(k));
-      if (c.cause == Cause::DiskFull && fails(k)) fields.TotalSize = 4 * kSpace;
-      source[k] = Put(std::string(1, k) + ".key", fields);
-      bytes[k] = Slurp(source[k]);
-      target[k] = LaidOut(source[k]);
-    }
-    std::map<std::string, Entry> sourceBefore = SourceState();
-
-    std::optional<test::FileSizeLimit> full;
-    ui.OnState = [&](GuiState state) {
-      if (state != GuiState::GuiCopying) return;
-      if (c.cause == Cause::DiskFull) {
-        full.emplace(kSpace);
-        ASSERT_TRUE(full->Active());
-      }
-      for (char k : failing) {
-        if (c.cause == Cause::SourceGone) fs::remove(source[k]);
-        if (c.cause == Cause::FolderInTheWay) fs::create_directories(run().SortedFolder / target[k]);
-      }
-    };
-    std::size_t asked = 0;
-    ui.OnMessage = [&](const Message& m) {
-      if (m.Buttons != MessageButtons::AbortRetryIgnore) return;
-      const char k = failing[asked++];
-      if (ui.Answers.empty() || ui.Answers.front() != A::Retry) return;
-      switch (c.cause) {
-        case Cause::SourceGone: std::ofstream(source[k], std::ios::binary) << bytes[k]; break;
-        case Cause::FolderInTheWay: fs::remove(run().SortedFolder / target[k]); break;
-        case Cause::DiskFull: full->Lift(); break;
-      }
-    };
-    ui.Answers.assign(c.answers.begin(), c.answers.end());
-    Sort();
-    full.reset();
-    ui.OnState = nullptr;
-    ui.OnMessage = nullptr;
-
-    ASSERT_EQ(ui.Messages.size(), c.answers.size() + (c.summary ? 1u : 0u));
-    for (std::size_t i = 0; i < c.answers.size(); ++i) {
-      const Message& question = ui.Messages[i];
-      EXPECT_EQ(question.Buttons, MessageButtons::AbortRetryIgnore);
-      EXPECT_EQ(question.Icon, MessageIcon::Warning);
-      EXPECT_EQ(question.DefaultAnswer(), MessageAnswer::Retry);
-      EXPECT_EQ(question.Lines,
-                (std::vector<std::string>{"Не могу скопировать файл", PathText(source[failing[i]]), "в файл",
-                                          PathText(run().SortedFolder / target[failing[i]])}));
-    }
-
-    // Exactly the keys copied, whole, and the read-me after a finished run:
-    // nothing half-written and no temporary file is left behind.
-    std::map<std::string, std::string> expected;
-    for (char k : c.copied) expected[target[k]] = bytes[k];
-    std::map<std::string, std::string> tree = Tree(run().SortedFolder);
-    EXPECT_EQ(tree.erase("ReadMe.txt"), c.summary ? 1u : 0u);
-    EXPECT_EQ(tree, expected);
-    EXPECT_EQ(ui.Unloads, 1) << "Abort closes the window at once; otherwise the summary does";
-    EXPECT_EQ(p->Progress.StopRequested, !c.summary);
-    p->Progress.StopRequested = false;
-
-    // The sources are as they were, but for those the test itself took away.
-    std::map<std::string, Entry> sourceAfter = SourceState();
-    if (c.cause == Cause::SourceGone) {
-      for (char k : failing) {
-        sourceBefore.erase(std::string(1, k) + ".key");
-        sourceAfter.erase(std::string(1, k) + ".key");
-      }
-    }
-    EXPECT_TRUE(sourceAfter == sourceBefore);
-  }
+  for (const CopyFailureCase& c : cases) CheckCopyFailure(c);
 }
 
 TEST_F(RunSortingTest, FolderThatCannotBeCreated) {
@@ -642,7 +362,7 @@ TEST_F(RunSortingTest, FolderThatCannotBeCreated) {
   // removes it before answering Retry.
   ui.OnState = [&](GuiState state) {
     if (state != GuiState::GuiCopying) return;
-    blocker = run().SortedFolder / kExpired;
+    blocker = run().SortedFolder / PathFromUtf8(kExpired);
     fs::create_directories(run().SortedFolder);
     std::ofstream(blocker) << "in the way";
   };
@@ -657,9 +377,10 @@ TEST_F(RunSortingTest, FolderThatCannotBeCreated) {
   ASSERT_GE(ui.Messages.size(), 3u);
   // Ignore goes on to the copy, which fails in turn; Retry then starts over
   // with the folder, now free.
-  EXPECT_EQ(ui.Messages[0].Lines,
-            (std::vector<std::string>{"Не могу создать папку",
-                                      PathText((run().SortedFolder / target).parent_path())}));
+  EXPECT_EQ(
+      ui.Messages[0].Lines,
+      (std::vector<std::string>{"Не могу создать папку",
+                                PathText((run().SortedFolder / FromGenericUtf8(target)).parent_path())}));
   EXPECT_EQ(ui.Messages[1].Lines[0], "Не могу скопировать файл");
   EXPECT_EQ(ui.Messages[2].Lines.front(), "Обработка завершена.");
   std::map<std::string, std::string> tree = Tree(run().SortedFolder);
@@ -695,7 +416,7 @@ TEST_F(RunSortingTest, StopInEachPass) {
     EXPECT_EQ(SortedFolders().empty(), !c.sortedFolder);
     if (c.sortedFolder) {
       // A part of the keys, each whole where the layout puts it.
-      std::map<std::string, std::string> tree = Tree(keys / SortedFolders().front());
+      std::map<std::string, std::string> tree = Tree(keys / PathFromUtf8(SortedFolders().front()));
       EXPECT_LT(tree.size(), 30u);
       EXPECT_EQ(tree.count("ReadMe.txt"), 0u);
       for (const auto& [name, content] : tree) EXPECT_EQ(content, laidOut[name]) << name;
@@ -770,7 +491,7 @@ TEST_F(RunSortingTest, WorkersAndTheMemoryBoundChangeNothingInTheResult) {
     std::string reference;
     for (const Config& config : configs) {
       SCOPED_TRACE(config.name);
-      for (const std::string& name : SortedFolders()) fs::remove_all(keys / name);
+      for (const std::string& name : SortedFolders()) fs::remove_all(keys / PathFromUtf8(name));
       ui.Messages.clear();
       p->KeyReader.InitKeyReader();
       run().Workers = config.workers;
@@ -782,7 +503,7 @@ TEST_F(RunSortingTest, WorkersAndTheMemoryBoundChangeNothingInTheResult) {
       std::string result;
       for (const auto& [name, content] : Tree(run().SortedFolder)) result += name + "\n" + content + "\n";
       for (const KeyPathItem& item : run().KeyPaths.Items()) {
-        result += fs::path(item.CurrentPath).generic_string() + " -> " + item.NewPath + "\n";
+        result += GenericUtf8(item.CurrentPath) + " -> " + item.NewPath + "\n";
       }
       for (std::int32_t n :
            {run().KeysFound, run().UniqueKeys, run().IgnoredCount, run().WorkingCount, run().ElapsingCount,
@@ -809,7 +530,8 @@ TEST_F(RunSortingTest, SourceFolderIsNeverChanged) {
   PutText("d.txt", "text");
   // A read-only source with an old time stamp: the copy must not inherit
   // either, and the source must keep both.
-  fs::permissions(w, fs::perms::owner_read | fs::perms::group_read);
+  fs::permissions(w, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
   fs::last_write_time(x, fs::last_write_time(x) - std::chrono::hours(24 * 400));
 
   const std::map<std::string, Entry> before = SourceState();
@@ -818,18 +540,11 @@ TEST_F(RunSortingTest, SourceFolderIsNeverChanged) {
   ASSERT_TRUE(fs::is_directory(sorted));
   EXPECT_TRUE(SourceState() == before);
 
-  // The copy is a plain file with the permissions new files get, always
-  // readable and writable by its owner.
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  fs::perms expected = (fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                        fs::perms::group_write | fs::perms::others_read | fs::perms::others_write) &
-                       ~static_cast<fs::perms>(mask);
-  expected |= fs::perms::owner_read | fs::perms::owner_write;
-  fs::path copy = sorted / LaidOut(w);
-  EXPECT_EQ(fs::status(copy).permissions(), expected);
+  const fs::path copy = sorted / FromGenericUtf8(LaidOut(w));
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(copy)));
-  EXPECT_NE(fs::last_write_time(sorted / LaidOut(x)), fs::last_write_time(x));
+  EXPECT_NE(fs::status(copy).permissions() & fs::perms::owner_write, fs::perms::none)
+      << "the copy can be changed";
+  EXPECT_NE(fs::last_write_time(sorted / FromGenericUtf8(LaidOut(x))), fs::last_write_time(x));
 }
 
 }  // namespace

@@ -2,12 +2,14 @@
 // that the source and any earlier target survive every failure.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/Program.h"
 #include "keys/UnSigner.h"
 #include "shared/FileIo.h"
+#include "shared/Paths.h"
 #include "support/BlackListBuilder.h"
 #include "support/Fakes.h"
 #include "support/KeyBuilder.h"
@@ -20,6 +22,14 @@ using test::KeyFields;
 using test::Ymd;
 
 KeyBytes FileBytes(const std::filesystem::path& p) { return ReadWholeFile(p).value_or(KeyBytes{}); }
+
+// The path relative to the current folder; nothing where there is no such
+// path (on Windows, another drive).
+std::optional<std::filesystem::path> RelativeSpelling(const std::filesystem::path& p) {
+  std::filesystem::path relative = std::filesystem::relative(p);
+  if (relative.empty()) return std::nullopt;
+  return relative;
+}
 
 // Offsets at which two buffers of equal length differ.
 std::vector<std::size_t> Differences(const KeyBytes& a, const KeyBytes& b) {
@@ -226,12 +236,12 @@ TEST_F(UnSigning, TheKeyItselfIsNoTarget) {
   const auto key = Key(f, "Key.key");
   const KeyBytes before = FileBytes(key);
   std::filesystem::create_hard_link(key, t.Dir / "keys" / "other-name.key");
-  const std::filesystem::path targets[] = {
+  std::vector<std::filesystem::path> targets = {
       key,
       t.Dir / "keys" / "." / "Key.key",
       t.Dir / "keys" / "other-name.key",
-      std::filesystem::relative(key),
   };
+  if (auto relative = RelativeSpelling(key)) targets.push_back(*relative);
   for (const auto& target : targets) {
     SCOPED_TRACE(PathText(target));
     t.Ui.Messages.clear();
@@ -253,7 +263,9 @@ TEST_F(UnSigning, ANameInOtherLetterCaseIsAnotherFileWhereCaseMatters) {
   const std::filesystem::path target = t.Dir / "keys" / "KEY.KEY";
   if (std::filesystem::exists(target)) GTEST_SKIP() << "this file system ignores letter case";
   // Typed relative or absolute, the answer is the same.
-  for (const auto& spelling : {target, std::filesystem::relative(target)}) {
+  std::vector<std::filesystem::path> spellings = {target};
+  if (auto relative = RelativeSpelling(target)) spellings.push_back(*relative);
+  for (const auto& spelling : spellings) {
     SCOPED_TRACE(PathText(spelling));
     std::filesystem::remove(target);
     EXPECT_EQ(UnSignKeyFile(t->KeyReader, t.Ui, key, spelling), UnSignResult::Written);
@@ -273,12 +285,12 @@ TEST_F(UnSigning, ThePickerIsAskedAgainAfterNamingTheKeyAndGetsTheProposedName) 
   int calls = 0;
   const UnSignResult result = UnSignChosenKey(t->KeyReader, t.Ui, key, [&](const std::string& proposed) {
     proposals.push_back(proposed);
-    return ++calls == 1 ? key : t.Dir / "keys" / proposed;
+    return ++calls == 1 ? key : t.Dir / "keys" / PathFromUtf8(proposed);
   });
   EXPECT_EQ(result, UnSignResult::Written);
   EXPECT_EQ(proposals,
             std::vector<std::string>(2, "UnSigned_\u0422RIAL_KIS7_2010-05-02=91_x10_1A2B3C4D.key"));
-  EXPECT_TRUE(std::filesystem::exists(t.Dir / "keys" / proposals[0]));
+  EXPECT_TRUE(std::filesystem::exists(t.Dir / "keys" / PathFromUtf8(proposals[0])));
 
   // Cancelling the picker writes nothing.
   t.Ui.Messages.clear();
@@ -300,7 +312,7 @@ TEST_F(UnSigning, AnExistingTargetIsReplacedOrKeptWhenWritingFails) {
   const auto occupied = t.Dir / "out" / "occupied.key";
   test::WriteKeyBytes(occupied / "inside.txt", KeyBytes(3, 'i'));
   for (const auto& target : {occupied, t.Dir / "missing" / "copy.key"}) {
-    SCOPED_TRACE(target.string());
+    SCOPED_TRACE(PathText(target));
     t.Ui.Messages.clear();
     EXPECT_EQ(UnSignKeyFile(t->KeyReader, t.Ui, key, target), UnSignResult::Failed);
     ASSERT_EQ(t.Ui.Messages.size(), 2u);

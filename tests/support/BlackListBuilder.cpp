@@ -5,6 +5,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "shared/Paths.h"
+
 namespace vostrel::test {
 
 namespace {
@@ -137,7 +139,7 @@ void WriteBytes(const std::filesystem::path& path, const std::vector<std::uint8_
   if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + path.string());
+  if (!out) throw std::runtime_error("cannot write " + PathText(path));
 }
 
 }  // namespace vostrel::test

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "shared/Paths.h"
+
 namespace vostrel::test {
 
 namespace {
@@ -178,7 +180,7 @@ std::filesystem::path WriteKeyBytes(const std::filesystem::path& path, std::span
   if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (!file) throw std::runtime_error("cannot write " + path.string());
+  if (!file) throw std::runtime_error("cannot write " + PathText(path));
   return path;
 }
 

@@ -1,0 +1,7 @@
+#include "support/Files.h"
+
+namespace vostrel::test {
+
+bool UnnamedFilesIn(const std::filesystem::path&) { return false; }
+
+}  // namespace vostrel::test
