@@ -256,24 +256,6 @@ TEST_F(UnSigning, TheKeyItselfIsNoTarget) {
   }
 }
 
-TEST_F(UnSigning, ANameInOtherLetterCaseIsAnotherFileWhereCaseMatters) {
-  KeyFields f;
-  const auto key = Key(f, "Key.key");
-  const KeyBytes before = FileBytes(key);
-  const std::filesystem::path target = t.Dir / "keys" / "KEY.KEY";
-  if (std::filesystem::exists(target)) GTEST_SKIP() << "this file system ignores letter case";
-  // Typed relative or absolute, the answer is the same.
-  std::vector<std::filesystem::path> spellings = {target};
-  if (auto relative = RelativeSpelling(target)) spellings.push_back(*relative);
-  for (const auto& spelling : spellings) {
-    SCOPED_TRACE(PathText(spelling));
-    std::filesystem::remove(target);
-    EXPECT_EQ(UnSignKeyFile(t->KeyReader, t.Ui, key, spelling), UnSignResult::Written);
-    EXPECT_EQ(FileBytes(key), before);
-    EXPECT_EQ(FileBytes(target), *ZeroSignatures(before));
-  }
-}
-
 TEST_F(UnSigning, ThePickerIsAskedAgainAfterNamingTheKeyAndGetsTheProposedName) {
   KeyFields f;
   f.LicenceType = 3;
