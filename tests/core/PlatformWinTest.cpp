@@ -239,7 +239,8 @@ TEST_F(RegistrySource, TheNewestOfTheThreeKeysWinsTheFirstAmongEqualDates) {
   };
   const Case cases[] = {
       {"the newest in the middle", Ymd(2009, 1, 1), Ymd(2009, 3, 3), Ymd(2009, 2, 2), 7, "2009-03-03/203"},
-      {"equal dates: the first key tried", Ymd(2009, 2, 2), std::nullopt, Ymd(2009, 2, 2), 6, "2009-02-02/203"},
+      {"equal dates: the first key tried", Ymd(2009, 2, 2), std::nullopt, Ymd(2009, 2, 2), 6,
+       "2009-02-02/203"},
       {"the last key alone", std::nullopt, std::nullopt, Ymd(2009, 1, 1), 8, "2009-01-01/203"},
       {"older than the carried list: shown, not used", Ymd(2008, 1, 1), std::nullopt, std::nullopt, 0,
        "2008-01-01/203"},
@@ -350,9 +351,10 @@ TEST_F(RegistrySource, EachKeysValuesAreReadByTheirType) {
 
 // ---------------------------------------------------------------- version, environment, temporary folder
 
-// What the registry records of the installed Windows (as the prefix claims
-// under Wine): since Windows 10 a major and a minor number, before it a
-// "major.minor" text.
+// What the registry records of the installed Windows: since Windows 10 a
+// major and a minor number, before it a "major.minor" text. Under Wine the
+// version the prefix claims (winecfg /v keeps the registry in step; a
+// Version value set by hand in HKCU\Software\Wine does not).
 std::optional<std::pair<DWORD, DWORD>> RecordedVersion() {
   const wchar_t* key = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
   DWORD major = 0, minor = 0, size = sizeof(DWORD);

@@ -162,8 +162,11 @@ void SystemPlatform::SetClipboardText(const std::string& text) {
   std::memcpy(locked, wide.c_str(), bytes);
   GlobalUnlock(memory);
   // Another program may hold the clipboard for a moment.
-  bool opened = false;
-  for (int attempt = 0; attempt < 10 && !(opened = OpenClipboard(nullptr) != 0); ++attempt) Sleep(20);
+  bool opened = OpenClipboard(nullptr) != 0;
+  for (int attempt = 1; !opened && attempt < 10; ++attempt) {
+    Sleep(20);
+    opened = OpenClipboard(nullptr) != 0;
+  }
   if (!opened) {
     GlobalFree(memory);
     return;
