@@ -123,7 +123,7 @@ test: deps format-check
 # Wine, each build in its own folder, each with a Wine prefix of its own
 # inside it. Qt for Windows is made (or unpacked) once per machine into a
 # cache outside the tree by tools/windows/qt-for-windows.sh.
-WIN_PACKAGES = g++-mingw-w64-x86-64-posix wine wine64 fonts-wine nsis xz-utils
+WIN_PACKAGES = g++-mingw-w64-x86-64-posix wine wine64 fonts-wine nsis xz-utils xvfb xauth
 WIN_TOOLCHAIN = -DCMAKE_TOOLCHAIN_FILE=cmake/MingwW64Toolchain.cmake
 WIN_BUILD ?= build-windows
 WIN_TEST_BUILD ?= build-windows-test
