@@ -8,7 +8,10 @@ if(WIN32)
 endif()
 include(GNUInstallDirs)
 
-install(TARGETS vostrel vostrel-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS vostrel-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(TARGET vostrel)
+  install(TARGETS vostrel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
 
 install(FILES ${PROJECT_SOURCE_DIR}/resources/vostrel.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

@@ -30,6 +30,8 @@ xvfb=$!
 export DISPLAY=$display
 wineserver -p >/dev/null 2>&1 </dev/null
 wineboot -i >/dev/null 2>&1
+# A new prefix claims Windows 7; the installer wants 10 or later.
+wine winecfg -v win10 >/dev/null 2>&1
 
 echo "== installing silently"
 wine "$setup" /S
