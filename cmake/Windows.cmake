@@ -9,6 +9,9 @@ add_compile_definitions(UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN _WIN32_WIN
 # No MinGW runtime DLLs beside the programs: each is one file that starts
 # anywhere. (The window's Qt DLLs bring their own copy of the runtime.)
 add_link_options(-static)
+# The programs' version resources take their numbers from the project.
+add_compile_definitions($<$<COMPILE_LANGUAGE:RC>:VOSTREL_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}>
+                        $<$<COMPILE_LANGUAGE:RC>:VOSTREL_VERSION_MINOR=${PROJECT_VERSION_MINOR}>)
 # CLI11 and nlohmann-json are header-only: their Debian headers serve any
 # target, but /usr/include as a whole must not, so each gets a folder of
 # its own that holds only its headers.
