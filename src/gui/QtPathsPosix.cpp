@@ -1,23 +1,17 @@
-#include "gui/QtPaths.h"
-
 #include <QFile>
+
+#include "gui/QtPaths.h"
 
 namespace vostrel::gui {
 
+// Linux names are bytes; Qt decodes and encodes them as the file system
+// does, so a name that is no valid text still comes back byte for byte.
 QString ToQString(const std::filesystem::path& path) {
-#ifdef _WIN32
-  return QString::fromStdWString(path.native());
-#else
   return QFile::decodeName(QByteArray::fromStdString(path.native()));
-#endif
 }
 
 std::filesystem::path ToPath(const QString& name) {
-#ifdef _WIN32
-  return std::filesystem::path(name.toStdWString());
-#else
   return std::filesystem::path(QFile::encodeName(name).toStdString());
-#endif
 }
 
 }  // namespace vostrel::gui
