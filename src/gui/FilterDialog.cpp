@@ -35,6 +35,10 @@ QMenu* NamedMenu(QWidget* parent, const char* name, const QString& title) {
 
 void ShowFilterDialog(QWidget* owner, FilterDialogFields& fields, const FilterDialogContext& context) {
   FilterDialog dialog(owner, fields, context);
+  if (owner) {
+    dialog.adjustSize();
+    CentreOver(&dialog, owner);
+  }
   dialog.exec();
 }
 

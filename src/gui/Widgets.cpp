@@ -3,6 +3,7 @@
 #include <QCursor>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QMargins>
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
@@ -29,6 +30,24 @@ QPoint PopupPosition(const QWidget* control) {
       cursor.y() <= onScreen.bottom() + 1)
     return cursor;
   return control->mapToGlobal(QPoint(0, control->height()));
+}
+
+void CentreOver(QWidget* dialog, const QWidget* owner) {
+  const QWidget* top = owner->window();
+  const QRect ownerFrame = top->frameGeometry();
+  const QRect ownerInside = top->geometry();
+  // The dialog has no frame before it is shown: it will have its owner's.
+  const QMargins frame(ownerInside.left() - ownerFrame.left(), ownerInside.top() - ownerFrame.top(),
+                       ownerFrame.right() - ownerInside.right(), ownerFrame.bottom() - ownerInside.bottom());
+  QRect outer(QPoint(0, 0), dialog->size().grownBy(frame));
+  outer.moveCenter(ownerFrame.center());
+  if (const QScreen* screen = top->screen()) {
+    const QRect room = screen->availableGeometry();
+    outer.moveLeft(std::max(room.left(), std::min(outer.left(), room.right() - outer.width() + 1)));
+    outer.moveTop(std::max(room.top(), std::min(outer.top(), room.bottom() - outer.height() + 1)));
+  }
+  // A window's position is its frame's.
+  dialog->move(outer.topLeft());
 }
 
 namespace {

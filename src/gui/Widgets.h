@@ -21,6 +21,12 @@ void SetHandCursors(QWidget* root, std::initializer_list<const char*> prefixes);
 // coordinates.
 QPoint PopupPosition(const QWidget* control);
 
+// Places a dialog not yet shown with its frame centred on its owner's
+// window, kept on the owner's screen. Qt's own placement guesses the frame
+// from the other windows' and lands some pixels off where a frame has no
+// visible left edge (Windows 10).
+void CentreOver(QWidget* dialog, const QWidget* owner);
+
 // A rectangle of the original layout, given in twips (15 to a pixel at 96
 // dots per inch), in logical pixels for this screen. Qt scales logical
 // pixels by the screen's pixel ratio itself; a screen set to more dots per

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <filesystem>
 #include <memory>
@@ -320,32 +321,67 @@ class FilterDialogTest : public QObject {
     FakePlatform os;
     FilterDialogFields fields{.ForceAllowOK = true, .PressedOK = true};
     QWidget owner;
-    owner.setGeometry(100, 100, 600, 460);
     owner.show();
     // What the modal dialog showed, checked once it has closed: a failed
     // check inside would leave the dialog open and the test waiting.
     QString name;
     QWidget* parent = nullptr;
-    QPoint offCentre;
     bool okWasEnabled = false;
     QTimer::singleShot(0, [&] {
       QWidget* dialog = QApplication::activeModalWidget();
       if (!dialog) return;
       name = dialog->objectName();
       parent = dialog->parentWidget();
-      offCentre = dialog->frameGeometry().center() - owner.frameGeometry().center();
       okWasEnabled = dialog->findChild<QPushButton*>(QStringLiteral("cmdOK"))->isEnabled();
       QTest::keyClick(dialog, Qt::Key_Escape);
     });
     ShowFilterDialog(&owner, fields, {settings, patterns, fs::path(), ui, os});
     QCOMPARE(name, QStringLiteral("frmFilter"));
     QCOMPARE(parent, &owner);
-    QVERIFY2(offCentre.manhattanLength() <= 2,
-             qPrintable(QStringLiteral("%1,%2").arg(offCentre.x()).arg(offCentre.y())));
     QVERIFY(okWasEnabled);
     QVERIFY(!fields.ForceAllowOK);
     QVERIFY(!fields.PressedOK);
     QVERIFY(FiltersEqual(settings.Filter, PresetHome, true));
+  }
+
+  void opensCentredOverItsOwner() {
+    AppSettings settings;
+    FilterPatterns patterns;
+    FakeUi ui;
+    FakePlatform os;
+    FilterDialogFields fields;
+    QWidget owner;
+    owner.setGeometry(100, 100, 600, 460);
+    owner.show();
+    const QRect screen = owner.screen()->availableGeometry();
+    // Qt's minimal platform, on which the Windows build's tests run, has a
+    // screen of 240 by 320 pixels: the owner does not fit, and a dialog kept
+    // on the screen cannot be centred over it.
+    if (!screen.contains(owner.frameGeometry()))
+      QSKIP("the test platform's screen is too small to hold the owner and its dialog");
+    QPoint offCentre(1000, 1000);
+    QTimer::singleShot(0, [&] {
+      QWidget* dialog = QApplication::activeModalWidget();
+      if (!dialog) return;
+      offCentre = dialog->frameGeometry().center() - owner.frameGeometry().center();
+      QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    ShowFilterDialog(&owner, fields, {settings, patterns, fs::path(), ui, os});
+    QVERIFY2(offCentre.manhattanLength() <= 2,
+             qPrintable(QStringLiteral("%1,%2").arg(offCentre.x()).arg(offCentre.y())));
+
+    // Over an owner pushed past the screen's left edge it stays whole on
+    // the screen.
+    owner.move(screen.left() - 500, screen.top());
+    QRect shown;
+    QTimer::singleShot(0, [&] {
+      QWidget* dialog = QApplication::activeModalWidget();
+      if (!dialog) return;
+      shown = dialog->frameGeometry();
+      QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    ShowFilterDialog(&owner, fields, {settings, patterns, fs::path(), ui, os});
+    QVERIFY(screen.contains(shown));
   }
 };
 
