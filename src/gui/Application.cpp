@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QIcon>
-#include <QLibraryInfo>
 #include <QLocale>
 #include <QTimer>
 #include <QTranslator>
@@ -17,13 +16,36 @@
 
 namespace vostrel::gui {
 
-void InstallTranslations(QApplication& app) {
-  auto* translator = new QTranslator(&app);
-  if (translator->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"),
-                       QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-    app.installTranslator(translator);
-  else
-    delete translator;
+namespace {
+
+// Qt's own texts in Russian. Qt's translation leaves "OK" in Latin letters;
+// Russian Windows, and the program's own boxes, write it in Cyrillic.
+class QtTexts : public QTranslator {
+ public:
+  explicit QtTexts(QObject* parent) : QTranslator(parent) {}
+  bool Load() {
+    return qt_.load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"),
+                    QtTranslationsFolder());
+  }
+  bool isEmpty() const override { return qt_.isEmpty(); }
+  QString translate(const char* context, const char* source, const char* disambiguation,
+                    int n) const override {
+    if (qstrcmp(source, "OK") == 0) return QStringLiteral("ОК");
+    if (qstrcmp(source, "&OK") == 0) return QStringLiteral("&ОК");
+    return qt_.translate(context, source, disambiguation, n);
+  }
+
+ private:
+  QTranslator qt_;
+};
+
+}  // namespace
+
+QTranslator* InstallTranslations(QCoreApplication& app) {
+  auto* texts = new QtTexts(&app);
+  if (texts->Load() && QCoreApplication::installTranslator(texts)) return texts;
+  delete texts;
+  return nullptr;
 }
 
 std::string ProcessArguments() {
@@ -36,6 +58,7 @@ std::string ProcessArguments() {
 
 int RunProgram(QApplication& app) {
   InstallTranslations(app);
+  UseSystemStyle();
   QApplication::setApplicationName(QStringLiteral("Vostrel"));
   QApplication::setDesktopFileName(QStringLiteral("vostrel"));
   QIcon icon;

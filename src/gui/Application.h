@@ -1,14 +1,26 @@
 #pragma once
 // The program's life from the entry point: start-up before any window, the
 // main window, and its end.
+#include <QString>
 #include <string>
 
 class QApplication;
+class QCoreApplication;
+class QTranslator;
 
 namespace vostrel::gui {
 
-// Loads Qt's Russian texts for its own dialogs where they are installed.
-void InstallTranslations(QApplication& app);
+// Qt's Russian texts for its own buttons, menus and dialogs ("Да", "Нет",
+// "ОК", "Отмена"); null when there are none to load.
+QTranslator* InstallTranslations(QCoreApplication& app);
+
+// The folder Qt's translations are read from: Linux has them installed
+// with Qt (Debian's translations package), Windows has them inside the
+// program.
+QString QtTranslationsFolder();
+
+// The look of the system's own programs, where Qt has to be told.
+void UseSystemStyle();
 
 // The process arguments (without the program) as the one text the
 // command line parser reads.

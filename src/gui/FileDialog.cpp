@@ -1,14 +1,9 @@
 #include "gui/FileDialog.h"
 
-#include <QFileDialog>
-#include <QStringList>
-
-#include "gui/QtPaths.h"
-
 namespace vostrel::gui {
 
 bool FileDialog::scripted_ = false;
-std::deque<std::pair<std::filesystem::path, int>> FileDialog::picks_;
+std::deque<PickResult> FileDialog::picks_;
 std::vector<PickRequest> FileDialog::requests_;
 
 namespace {
@@ -22,14 +17,6 @@ std::vector<std::string> SplitBars(const std::string& text) {
     if (bar == std::string::npos) return parts;
     start = bar + 1;
   }
-}
-
-// A picker that starts in a folder that went away opens in the user's home
-// rather than failing.
-QString StartFolder(const std::filesystem::path& folder) {
-  std::error_code ec;
-  if (!folder.empty() && std::filesystem::is_directory(folder, ec)) return ToQString(folder);
-  return {};
 }
 
 }  // namespace
@@ -47,67 +34,39 @@ std::vector<std::string> NameFilters(const std::string& filterText) {
   return filters;
 }
 
+std::filesystem::path ExistingFolder(const std::filesystem::path& folder) {
+  std::error_code ec;
+  if (!folder.empty() && std::filesystem::is_directory(folder, ec)) return folder;
+  return {};
+}
+
+PickResult FileDialog::NextScriptedPick(const PickRequest& request) {
+  requests_.push_back(request);
+  if (picks_.empty()) return {};
+  PickResult pick = picks_.front();
+  picks_.pop_front();
+  return pick;
+}
+
 std::filesystem::path FileDialog::GetFilePath(PickMode mode, QWidget* owner, const std::string& title,
                                               const std::string& filterText,
                                               std::filesystem::path& lastFolder,
                                               const std::string& initialName, int& filterIndex) {
-  std::filesystem::path chosen;
-  int chosenFilter = filterIndex;
-  if (scripted_) {
-    requests_.push_back({mode, title, filterText, initialName, filterIndex, lastFolder});
-    if (picks_.empty()) return {};
-    auto [path, index] = picks_.front();
-    picks_.pop_front();
-    if (path.empty()) return {};
-    chosen = path;
-    if (index > 0) chosenFilter = index;
-  } else {
-    QStringList filters;
-    for (const std::string& f : NameFilters(filterText)) filters << Q(f);
-    QFileDialog dialog(owner, Q(title), StartFolder(lastFolder));
-    // Qt's own dialog: the same on every desktop, in Russian with Qt's
-    // translation, and it hands back which filter was left selected.
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog.setNameFilters(filters);
-    if (filterIndex >= 1 && filterIndex <= filters.size()) dialog.selectNameFilter(filters[filterIndex - 1]);
-    if (mode == PickMode::Save) {
-      dialog.setAcceptMode(QFileDialog::AcceptSave);
-      dialog.setFileMode(QFileDialog::AnyFile);
-      if (!initialName.empty()) dialog.selectFile(Q(initialName));
-    } else {
-      dialog.setAcceptMode(QFileDialog::AcceptOpen);
-      dialog.setFileMode(QFileDialog::ExistingFile);
-    }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    chosen = ToPath(dialog.selectedFiles().front());
-    int selected = static_cast<int>(filters.indexOf(dialog.selectedNameFilter()));
-    if (selected >= 0) chosenFilter = selected + 1;
-  }
-  filterIndex = chosenFilter;
-  lastFolder = chosen.parent_path();
-  return chosen;
+  const PickRequest request{mode, title, filterText, initialName, filterIndex, lastFolder};
+  const PickResult pick = scripted_ ? NextScriptedPick(request) : ShowFilePicker(request, owner);
+  if (pick.Path.empty()) return {};
+  if (pick.FilterIndex > 0) filterIndex = pick.FilterIndex;
+  lastFolder = pick.Path.parent_path();
+  return pick.Path;
 }
 
 std::filesystem::path FileDialog::GetFolderPath(QWidget* owner, const std::string& prompt,
                                                 std::filesystem::path& lastFolder) {
-  std::filesystem::path chosen;
-  if (scripted_) {
-    requests_.push_back({PickMode::Folder, prompt, {}, {}, 0, lastFolder});
-    if (picks_.empty()) return {};
-    chosen = picks_.front().first;
-    picks_.pop_front();
-  } else {
-    // A window title has one line: the prompt's lines follow each other.
-    // Read-only: choosing a folder is no place to make one.
-    QString title = Q(prompt).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    QString folder = QFileDialog::getExistingDirectory(
-        owner, title, StartFolder(lastFolder),
-        QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog | QFileDialog::ReadOnly);
-    if (!folder.isEmpty()) chosen = ToPath(folder);
-  }
-  if (chosen.empty()) return {};
-  lastFolder = chosen;
-  return chosen;
+  const PickRequest request{PickMode::Folder, prompt, {}, {}, 0, lastFolder};
+  const PickResult pick = scripted_ ? NextScriptedPick(request) : ShowFolderPicker(request, owner);
+  if (pick.Path.empty()) return {};
+  lastFolder = pick.Path;
+  return pick.Path;
 }
 
 void FileDialog::SetScripted(bool scripted) {
@@ -117,7 +76,7 @@ void FileDialog::SetScripted(bool scripted) {
 }
 
 void FileDialog::SetNextPath(std::filesystem::path path, int filterIndex) {
-  picks_.emplace_back(std::move(path), filterIndex);
+  picks_.push_back({std::move(path), filterIndex});
 }
 
 std::vector<PickRequest> FileDialog::TakeRequests() {

@@ -32,6 +32,23 @@ struct PickRequest {
 // means every file, which is "*" here (names need no dot).
 std::vector<std::string> NameFilters(const std::string& filterText);
 
+// What the system's own picker answers: the chosen file or folder (empty
+// when the user cancelled) and, for a file, the 1-based filter left
+// selected.
+struct PickResult {
+  std::filesystem::path Path;
+  int FilterIndex = 0;
+};
+
+// The system's own pickers, modal over the owner's window; each system has
+// its own. A start folder that went away leaves the choice of folder to the
+// system.
+PickResult ShowFilePicker(const PickRequest& request, QWidget* owner);
+PickResult ShowFolderPicker(const PickRequest& request, QWidget* owner);
+
+// The start folder when it still exists; empty otherwise.
+std::filesystem::path ExistingFolder(const std::filesystem::path& folder);
+
 class FileDialog {
  public:
   // The chosen file, or an empty path when the user cancelled; then
@@ -51,7 +68,9 @@ class FileDialog {
 
  private:
   static bool scripted_;
-  static std::deque<std::pair<std::filesystem::path, int>> picks_;
+  static PickResult NextScriptedPick(const PickRequest& request);
+
+  static std::deque<PickResult> picks_;
   static std::vector<PickRequest> requests_;
 };
 
