@@ -13,6 +13,10 @@ namespace vostrel::gui::test {
 using TestFactory = std::function<std::unique_ptr<QObject>()>;
 std::vector<TestFactory>& Registry();
 
+// What the process needs before QApplication exists: the windowless
+// platform this system's Qt has, and nothing that could wait on a user.
+void PrepareTestProcess();
+
 struct Registrar {
   explicit Registrar(TestFactory factory) { Registry().push_back(std::move(factory)); }
 };

@@ -14,7 +14,7 @@ std::vector<TestFactory>& Registry() {
 }  // namespace vostrel::gui::test
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  vostrel::gui::test::PrepareTestProcess();
   QApplication app(argc, argv);
   // No test ever waits on a modal box or picker.
   vostrel::gui::MessageBox::SetScripted(true);

@@ -13,6 +13,8 @@
 #include "gui/FileDialog.h"
 #include "gui/HelpWindow.h"
 #include "gui/MessageBox.h"
+#include "gui/QtPaths.h"
+#include "shared/Paths.h"
 #include "support/KeyBuilder.h"
 
 namespace vostrel::gui::test {
@@ -39,7 +41,7 @@ void WhileScanning(const WindowRig& rig, std::function<void()> f) {
 std::unique_ptr<QMimeData> DraggedFiles(const std::vector<fs::path>& paths) {
   auto data = std::make_unique<QMimeData>();
   QList<QUrl> urls;
-  for (const fs::path& p : paths) urls << QUrl::fromLocalFile(QString::fromStdString(p.string()));
+  for (const fs::path& p : paths) urls << QUrl::fromLocalFile(ToQString(p));
   data->setUrls(urls);
   return data;
 }
@@ -129,10 +131,10 @@ class MainWindowTest : public QObject {
 
   void aFolderGivenOnTheCommandLineIsScannedAtStart() {
     vostrel::test::TempDir elsewhere;
-    const fs::path folder = elsewhere.path() / "Папка с ключами";
+    const fs::path folder = elsewhere.path() / PathFromUtf8("Папка с ключами");
     fs::create_directories(folder);
     vostrel::test::WriteKey(folder / "a.key", vostrel::test::TypicalKey(1));
-    WindowRig rig(RigOptions().Arguments("-targetdir=\"" + folder.string() + "\""));
+    WindowRig rig(RigOptions().Arguments("-targetdir=\"" + PathUtf8(folder) + "\""));
     QCOMPARE(rig.State(), GuiState::GuiReady);
     QCOMPARE(rig.P->Run.KeyFolder(), folder);
     QVERIFY(rig.P->Startup.StartFolderGiven);
@@ -187,7 +189,7 @@ class MainWindowTest : public QObject {
     QVERIFY(captions.filter(QStringLiteral("Копирую ключи: ")).size() > 0);
     bool sorted = false;
     for (const auto& entry : fs::directory_iterator(rig.Dir.path() / "prog" / "Keys"))
-      sorted |= entry.path().filename().string().starts_with("!");
+      sorted |= PathUtf8(entry.path().filename()).starts_with("!");
     QVERIFY(sorted);
   }
 

@@ -5,6 +5,7 @@
 #include "app/WindowLifecycle.h"
 #include "gui/FileDialog.h"
 #include "gui/MessageBox.h"
+#include "shared/Paths.h"
 #include "support/KeyBuilder.h"
 
 namespace vostrel::gui::test {
@@ -17,7 +18,7 @@ WindowRig::WindowRig(const RigOptions& options) {
   const fs::path prog = Dir.path() / "prog";
   fs::create_directories(prog);
   Os.Program = prog / "vostrel";
-  Os.Env["TEMP"] = (Dir.path() / "tmp").string();
+  Os.Env["TEMP"] = PathUtf8(Dir.path() / "tmp");
   if (options.KeyCount >= 0) MakeKeyFolder("prog/Keys", options.KeyCount);
   if (!options.IniText.empty()) std::ofstream(prog / "vostrel.ini") << options.IniText;
 
