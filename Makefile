@@ -100,11 +100,14 @@ screenshots: build
 # this is needed only after the SVG changes. A size added here needs no
 # other change: the install rules take every vostrel-<size>.png there is.
 ICON_SIZES = 32 48 64 128 256
-ICON_PACKAGES = librsvg2-bin
+# The Windows icon holds the same sizes and the small ones Windows asks for.
+ICON_PACKAGES = librsvg2-bin imagemagick
 icons:
 	@$(MAKE) --no-print-directory deps PACKAGES="$(ICON_PACKAGES)"
 	for s in $(ICON_SIZES); do \
 	  rsvg-convert -w $$s -h $$s resources/icons/vostrel.svg -o resources/icons/vostrel-$$s.png || exit 1; done
+	convert \( resources/icons/vostrel-32.png -resize 16x16 \) \( resources/icons/vostrel-48.png -resize 24x24 \) \
+	  $(foreach s,$(ICON_SIZES),resources/icons/vostrel-$(s).png) resources/icons/vostrel.ico
 
 # One build for all the tests, under AddressSanitizer (leaks included) and
 # UndefinedBehaviorSanitizer: every test and the vostrel-cli that the

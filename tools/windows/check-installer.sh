@@ -32,6 +32,9 @@ wineserver -p >/dev/null 2>&1 </dev/null
 wineboot -i >/dev/null 2>&1
 # A new prefix claims Windows 7; the installer wants 10 or later.
 wine winecfg -v win10 >/dev/null 2>&1
+# Debian's Wine does not find its own fonts (Tahoma, Marlett for the title
+# buttons) unless they lie in the prefix's font folder.
+cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
 
 echo "== installing silently"
 wine "$setup" /S
