@@ -2,11 +2,10 @@
 
 #include <iostream>
 
+#include "CliPlatform.h"
 #include "app/Program.h"
 
 namespace vostrel::cli {
-
-std::atomic<bool> Interrupted{false};
 
 namespace {
 

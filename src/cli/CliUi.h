@@ -3,7 +3,6 @@
 // a question is answered without asking (its default button, or Yes with
 // --yes; a copy error is always skipped so a batch run finishes), progress
 // is drawn on one terminal line.
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -17,9 +16,6 @@ struct Program;
 }
 
 namespace vostrel::cli {
-
-// Set by the SIGINT handler; the next progress step turns it into a stop request.
-extern std::atomic<bool> Interrupted;
 
 class CliUi : public UserInterface {
  public:

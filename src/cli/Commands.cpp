@@ -94,7 +94,7 @@ std::optional<std::filesystem::path> ReadableFileOption(const std::string& optio
     return std::nullopt;
   };
   if (value.empty()) return refuse("no file named");
-  const fs::path path = AbsolutePath(fs::path(value));
+  const fs::path path = AbsolutePath(PathFromUtf8(value));
   const std::string text = PathText(path);
   std::error_code ec;
   const fs::file_status status = fs::status(path, ec);
@@ -162,7 +162,7 @@ int Session::Info(const std::vector<std::string>& files) {
   for (const std::string& file : files) {
     // The record and the report name the file by its full path, as the
     // window's pickers hand it over.
-    const std::filesystem::path path = AbsolutePath(std::filesystem::path(file));
+    const std::filesystem::path path = AbsolutePath(PathFromUtf8(file));
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) missing = true;
     p.KeyReader.ReadKey(path);
@@ -181,8 +181,8 @@ int Session::Info(const std::vector<std::string>& files) {
 
 int Session::BlackListReport(const std::string& saveText, const std::string& saveBinary) {
   Program& p = *program_;
-  if (!saveText.empty()) p.BlackList.SaveBlackListAsText(AbsolutePath(std::filesystem::path(saveText)));
-  if (!saveBinary.empty()) p.BlackList.SaveBlackListAsBinary(AbsolutePath(std::filesystem::path(saveBinary)));
+  if (!saveText.empty()) p.BlackList.SaveBlackListAsText(AbsolutePath(PathFromUtf8(saveText)));
+  if (!saveBinary.empty()) p.BlackList.SaveBlackListAsBinary(AbsolutePath(PathFromUtf8(saveBinary)));
   if (options_.Json) {
     ordered_json j;
     j["Date"] = Iso(p.BlackList.BlackListDate());
@@ -202,8 +202,8 @@ int Session::BlackListReport(const std::string& saveText, const std::string& sav
 }
 
 int Session::UnSign(const std::string& key, const std::string& output) {
-  switch (UnSignKeyFile(program_->KeyReader, ui_, AbsolutePath(std::filesystem::path(key)),
-                        AbsolutePath(std::filesystem::path(output)))) {
+  switch (UnSignKeyFile(program_->KeyReader, ui_, AbsolutePath(PathFromUtf8(key)),
+                        AbsolutePath(PathFromUtf8(output)))) {
     case UnSignResult::Written: return Finish(0);
     case UnSignResult::Refused: return 1;
     case UnSignResult::Failed: return 2;
@@ -220,7 +220,7 @@ int Session::Sort() {
   run.ScanKeyFolder();
   if (p.Progress.CurrentGuiState() == GuiState::GuiReady && !p.Progress.StopRequested) run.RunSorting();
   ui_.EndProgress();
-  if (Interrupted.load()) return 130;
+  if (Interrupted.load()) return StoppedStatus();
 
   // A key folder or sub-folder that could not be listed, or keys left over
   // the limit: the sorted copy misses keys, which a script must learn.

@@ -1,6 +1,5 @@
 // vostrel-cli: the engine without a window, for scripts and batch use.
 #include <CLI/CLI.hpp>
-#include <csignal>
 #include <iostream>
 #include <optional>
 
@@ -9,15 +8,13 @@
 #include "Commands.h"
 #include "shared/Paths.h"
 
-namespace {
-
-void OnInterrupt(int) { vostrel::cli::Interrupted.store(true); }
-
-}  // namespace
-
 int main(int argc, char** argv) {
   using namespace vostrel::cli;
-  const std::filesystem::path programPath = OwnProgramPath(argc > 0 ? argv[0] : nullptr);
+  const ConsoleText console;
+  const std::vector<std::string> arguments = ProgramArguments(argc, argv);
+  std::vector<const char*> argumentText;
+  for (const std::string& argument : arguments) argumentText.push_back(argument.c_str());
+  const std::filesystem::path programPath = OwnProgramPath(arguments.empty() ? std::string() : arguments[0]);
   const std::string settingsName = vostrel::PathText(DefaultSettingsFile(programPath).filename());
 
   Options options;
@@ -58,7 +55,7 @@ int main(int argc, char** argv) {
   sort->add_option("FOLDER", sortFolder, "the key folder")->required();
 
   try {
-    app.parse(argc, argv);
+    app.parse(static_cast<int>(argumentText.size()), argumentText.data());
   } catch (const CLI::ParseError& e) {
     int code = app.exit(e);
     return code == 0 ? 0 : 1;
@@ -86,9 +83,9 @@ int main(int argc, char** argv) {
     if (!path) return 1;
     file.Checked = *path;
   }
-  if (sort->parsed()) options.KeyFolder = vostrel::AbsolutePath(std::filesystem::path(sortFolder));
+  if (sort->parsed()) options.KeyFolder = vostrel::AbsolutePath(vostrel::PathFromUtf8(sortFolder));
 
-  std::signal(SIGINT, OnInterrupt);
+  WatchForStopRequests();
   bool progress = sort->parsed() && (forceProgress || (!options.Json && StderrIsTerminal()));
   Session session(programPath, todayDate, options, progress);
   // A carried table that cannot be loaded has shown its error.
