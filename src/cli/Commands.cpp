@@ -77,13 +77,16 @@ void PrintJson(const ordered_json& j) {
 }  // namespace
 
 std::optional<Date> ParseIsoDate(const std::string& text) {
-  int y = 0;
-  unsigned m = 0, d = 0;
-  char extra = 0;
-  if (text.size() != 10 || std::sscanf(text.c_str(), "%4d-%2u-%2u%c", &y, &m, &d, &extra) != 3)
-    return std::nullopt;
-  Date date{std::chrono::year{y}, std::chrono::month{m}, std::chrono::day{d}};
-  if (!date.ok()) return std::nullopt;
+  // Exactly four, two and two digits: a sign, a blank or a longer year is
+  // a typing error, not a date.
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+  for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+    if (text[i] < '0' || text[i] > '9') return std::nullopt;
+  const int y = std::stoi(text.substr(0, 4));
+  const Date date{std::chrono::year{y},
+                  std::chrono::month{static_cast<unsigned>(std::stoi(text.substr(5, 2)))},
+                  std::chrono::day{static_cast<unsigned>(std::stoi(text.substr(8, 2)))}};
+  if (y < 1900 || !date.ok()) return std::nullopt;
   return date;
 }
 

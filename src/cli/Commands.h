@@ -27,6 +27,7 @@ struct Options {
   bool Json = false;
 };
 
+// A date typed as YYYY-MM-DD: a real calendar day of the years 1900 to 9999.
 std::optional<Date> ParseIsoDate(const std::string& text);
 
 // The file a file option names, made absolute and tidy; nothing when it is

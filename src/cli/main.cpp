@@ -8,6 +8,24 @@
 #include "Commands.h"
 #include "shared/Paths.h"
 
+namespace {
+
+// An empty name would stand for the working folder or for nothing at all:
+// "sort ''" sorted the folder beside the program.
+const CLI::Validator kNamed(
+    [](std::string& value) { return value.empty() ? std::string("no file or folder named") : std::string(); },
+    "");
+
+const CLI::Validator kDate(
+    [](std::string& value) {
+      return vostrel::cli::ParseIsoDate(value)
+                 ? std::string()
+                 : "expected a date YYYY-MM-DD from 1900 on, got '" + value + "'";
+    },
+    "");
+
+}  // namespace
+
 int main(int argc, char** argv) {
   using namespace vostrel::cli;
   const ConsoleText console;
@@ -22,7 +40,8 @@ int main(int argc, char** argv) {
   CLI::App app{"Vostrel: sorts a folder of anti-virus licence key files (*.key).", "vostrel-cli"};
   app.require_subcommand(1);
   app.fallthrough();
-  app.add_option("--today", today, "date taken as today for key states (YYYY-MM-DD)");
+  auto* todayOpt =
+      app.add_option("--today", today, "date taken as today for key states (YYYY-MM-DD)")->check(kDate);
   auto* iniOpt =
       app.add_option("--ini", iniFile, "settings file instead of " + settingsName + " beside the program");
   auto* blackListOpt =
@@ -38,21 +57,23 @@ int main(int argc, char** argv) {
 
   auto* info = app.add_subcommand("info", "show the data and the report of key files");
   std::vector<std::string> infoFiles;
-  info->add_option("FILE", infoFiles, "key files")->required();
+  info->add_option("FILE", infoFiles, "key files")->required()->check(kNamed);
 
   auto* blacklist = app.add_subcommand("blacklist", "the black list in use and all its sources");
   std::string saveText, saveBinary;
-  auto* saveTextOpt = blacklist->add_option("--save-text", saveText, "save the list as text");
-  blacklist->add_option("--save-binary", saveBinary, "save a copy of the list file")->excludes(saveTextOpt);
+  auto* saveTextOpt = blacklist->add_option("--save-text", saveText, "save the list as text")->check(kNamed);
+  blacklist->add_option("--save-binary", saveBinary, "save a copy of the list file")
+      ->excludes(saveTextOpt)
+      ->check(kNamed);
 
   auto* unsign = app.add_subcommand("unsign", "write a copy of a key with its signature bytes zeroed");
   std::string unsignKey, unsignOut;
-  unsign->add_option("KEY", unsignKey, "the key file")->required();
-  unsign->add_option("OUTPUT", unsignOut, "the copy to write")->required();
+  unsign->add_option("KEY", unsignKey, "the key file")->required()->check(kNamed);
+  unsign->add_option("OUTPUT", unsignOut, "the copy to write")->required()->check(kNamed);
 
   auto* sort = app.add_subcommand("sort", "sort a key folder into a sorted copy inside it");
   std::string sortFolder;
-  sort->add_option("FOLDER", sortFolder, "the key folder")->required();
+  sort->add_option("FOLDER", sortFolder, "the key folder")->required()->check(kNamed);
 
   try {
     app.parse(static_cast<int>(argumentText.size()), argumentText.data());
@@ -63,14 +84,10 @@ int main(int argc, char** argv) {
 
   // Everything the user typed is checked before any work: a mistyped file
   // must not turn into a run without it.
+  // The parser has checked the date; an empty one was refused, not taken
+  // for the system's.
   std::optional<vostrel::Date> todayDate;
-  if (!today.empty()) {
-    todayDate = ParseIsoDate(today);
-    if (!todayDate) {
-      std::cerr << "--today: expected a date YYYY-MM-DD, got " << today << '\n';
-      return 1;
-    }
-  }
+  if (todayOpt->count() > 0) todayDate = ParseIsoDate(today);
   struct FileOption {
     const CLI::Option* Given;
     const std::string& Value;

@@ -369,6 +369,42 @@ TEST_F(CliTest, UsageErrorsAndHelp) {
   EXPECT_NE(help.Out.find("sort"), std::string::npos);
 }
 
+// Values that name nothing, and dates that are no days: refused before any
+// work, as typing errors, rather than taken for the folder beside the
+// program, for no save at all or for the system's date.
+TEST_F(CliTest, EmptyAndImpossibleValuesAreRefused) {
+  const fs::path keys = dir / "keys";
+  const fs::path key = WriteKey(keys / "a.key", TypicalKey(1));
+  const std::vector<std::vector<std::string>> typed = {
+      {"sort", ""},
+      {"info", U8(key), ""},
+      {"unsign", "", U8(dir / "copy.key")},
+      {"unsign", U8(key), ""},
+      {"blacklist", "--save-text", ""},
+      {"blacklist", "--save-binary", ""},
+      {"--today", "", "sort", U8(keys)},
+      {"--today", "0000-01-01", "sort", U8(keys)},
+      {"--today", "1899-12-31", "sort", U8(keys)},
+      {"--today", "-001-01-01", "sort", U8(keys)},
+      {"--today", "+008-01-01", "sort", U8(keys)},
+      {"--today", "2008- 1- 1", "sort", U8(keys)},
+      {"--today", "2008-02-30", "sort", U8(keys)},
+      {"--today", "20080-1-01", "sort", U8(keys)},
+  };
+  for (const std::vector<std::string>& args : typed) {
+    std::string shown;
+    for (const std::string& arg : args) shown += " '" + arg + "'";
+    SCOPED_TRACE(shown);
+    const Result r = Run(args);
+    EXPECT_EQ(r.Status, 1) << r.Err;
+    EXPECT_EQ(r.Out, "");
+    EXPECT_EQ(NamesIn(keys), std::vector<std::string>{"a.key"}) << "nothing sorted";
+    EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"empty.ini", "keys"})) << "nothing saved";
+  }
+  EXPECT_EQ(Run({"--today", "1900-01-01", "info", U8(key)}).Status, 0);
+  EXPECT_EQ(Run({"--today", "2008-02-29", "info", U8(key)}).Status, 0);
+}
+
 // A key folder that cannot be listed at all: nothing sorted, and a script
 // learns it from the status and the JSON, not only from a message.
 TEST_F(CliTest, SortOfAKeyFolderThatCannotBeListed) {
