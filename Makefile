@@ -135,15 +135,18 @@ QT_WINDOWS_CACHE ?=
 # A private prefix, no debugger messages, and no offer to install .NET or
 # Internet Explorer's engine into a fresh prefix (nothing here needs them).
 wine_env = WINEPREFIX=$(abspath $(1))/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-# ctest under Wine: the prefix claims Windows 10 (a new prefix claims 7,
-# which Qt 6 and the installer do not support); the Wine server is started
-# first and kept running through the run (each test would otherwise start
+# ctest under Wine: the prefix is made first (the server needs its folder)
+# and claims Windows 10 (a new prefix claims 7, which Qt 6 and the
+# installer do not support); then, once the server that made it has gone,
+# a Wine server is started and kept running through the run (each test would otherwise start
 # one, and the first test would inherit its output pipe and wait for it to
 # end), and stopped afterwards whatever the result, so that no process
 # outlives the target.
 define wine_ctest
+$(call wine_env,$(1)) wineboot -i >/dev/null 2>&1 </dev/null; \
+$(call wine_env,$(1)) wine winecfg -v win10 >/dev/null 2>&1 </dev/null; \
+$(call wine_env,$(1)) wineserver -w; \
 $(call wine_env,$(1)) wineserver -p >/dev/null 2>&1 </dev/null; \
-$(call wine_env,$(1)) wine winecfg -v win10 >/dev/null 2>&1; \
 status=0; $(call wine_env,$(1)) ctest --test-dir $(1) --output-on-failure -j$(JOBS) $(2) || status=$$?; \
 $(call wine_env,$(1)) wineserver -k >/dev/null 2>&1; exit $$status
 endef

@@ -16,16 +16,19 @@ set(CPACK_STRIP_FILES ON)
 # registry view.
 set(CPACK_SYSTEM_NAME win64)
 set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
-set(CPACK_NSIS_DEFINES "Target amd64-unicode\n!include WinVer.nsh")
+set(CPACK_NSIS_DEFINES "Target amd64-unicode")
 # The generated script is UTF-8 (the Russian message below).
 set(CPACK_NSIS_EXECUTABLE_PRE_ARGUMENTS "-INPUTCHARSET UTF8")
 # Qt 6 runs on Windows 10 and later; vostrel-cli alone would start on older
 # systems, but the package is one: it is not installed where the window
-# cannot run.
-set(CPACK_NSIS_EXTRA_PREINSTALL_COMMANDS "\${IfNot} \${AtLeastWin10}
+# cannot run. Windows 10 was the first to record its major version in the
+# registry; NSIS's own version macros took Wine's Windows 10 for an older
+# one. (Four backslashes here are one in the script.)
+set(CPACK_NSIS_EXTRA_PREINSTALL_COMMANDS "ReadRegDWORD $0 HKLM 'SOFTWARE\\\\Microsoft\\\\Windows NT\\\\CurrentVersion' CurrentMajorVersionNumber
+  IntCmp $0 10 vostrel_system_ok 0 vostrel_system_ok
     MessageBox MB_OK|MB_ICONSTOP 'Для Vostrel нужна Windows 10 или более новая версия.' /SD IDOK
     Abort
-  \${EndIf}")
+  vostrel_system_ok:")
 set(CPACK_NSIS_PACKAGE_NAME "Vostrel ${PROJECT_VERSION}")
 set(CPACK_NSIS_DISPLAY_NAME "Vostrel ${PROJECT_VERSION}")
 set(CPACK_NSIS_INSTALLED_ICON_NAME vostrel.exe)

@@ -28,10 +28,11 @@ display=:$((90 + RANDOM % 9))
 Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 export DISPLAY=$display
-wineserver -p >/dev/null 2>&1 </dev/null
 wineboot -i >/dev/null 2>&1
 # A new prefix claims Windows 7; the installer wants 10 or later.
 wine winecfg -v win10 >/dev/null 2>&1
+wineserver -w
+wineserver -p >/dev/null 2>&1 </dev/null
 # Debian's Wine does not find its own fonts (Tahoma, Marlett for the title
 # buttons) unless they lie in the prefix's font folder.
 cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
@@ -88,9 +89,18 @@ linux_sorted=$(find "$work/linux-keys" -mindepth 1 -maxdepth 1 -type d -name '!*
 diff -u "$work/linux-tree" "$work/windows-tree" || fail "the sorted trees hold different files"
 differing=0
 while IFS= read -r f; do
-  cmp -s "$sorted/$f" "$linux_sorted/$f" || { echo "differs: $f"; differing=$((differing + 1)); }
+  if [ "$f" = ./ReadMe.txt ]; then
+    # The read-me tells the minute of its run, which two runs need not share.
+    same() { iconv -f cp1251 -t utf-8 "$1" | grep -v '^Дата обработки:'; }
+    [ "$(same "$sorted/$f")" = "$(same "$linux_sorted/$f")" ] && continue
+  elif cmp -s "$sorted/$f" "$linux_sorted/$f"; then
+    continue
+  fi
+  echo "differs: $f"
+  differing=$((differing + 1))
 done <"$work/windows-tree"
 echo "$(wc -l <"$work/windows-tree") files in the sorted tree, $differing differ in content"
+[ "$differing" -eq 0 ] || fail "the sorted trees differ"
 
 echo "== uninstalling silently"
 wine "$dir/Uninstall.exe" /S
