@@ -1,7 +1,9 @@
 #include "CliFixture.h"
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "shared/Paths.h"
 #include "support/KeyBuilder.h"
@@ -90,6 +92,16 @@ void FinishedSort::CheckWhatIsLeft(const std::string& moment) const {
 
 CliTest::CliTest() { std::ofstream(emptyIni).close(); }
 
+CliTest::~CliTest() {
+  // Under Wine a program's file stays in use for a moment after the program
+  // has ended, and the test's folder would be left behind with it.
+  std::error_code ec;
+  for (int attempt = 0; !installed_.empty() && attempt < 100; ++attempt) {
+    if (fs::remove(installed_, ec) || !ec) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
 Result CliTest::Exec(const fs::path& program, const std::vector<std::string>& args, const How& how) {
   return Child(program, args, how).Finish();
 }
@@ -114,6 +126,7 @@ fs::path CliTest::InstalledCopy() {
   std::error_code ec;
   fs::create_hard_link(program, copy, ec);
   if (ec) fs::copy_file(program, copy);
+  installed_ = copy;
   return copy;
 }
 

@@ -118,6 +118,7 @@ class CliTest : public ::testing::Test {
   std::filesystem::path emptyIni = dir / "empty.ini";
 
   CliTest();
+  ~CliTest() override;
 
   Result Exec(const std::filesystem::path& program, const std::vector<std::string>& args,
               const How& how = {});
@@ -129,6 +130,9 @@ class CliTest : public ::testing::Test {
   // The tool in a folder of the test's own, so that the test decides what
   // lies beside it.
   std::filesystem::path InstalledCopy();
+
+ private:
+  std::filesystem::path installed_;
 };
 
 }  // namespace vostrel::test
