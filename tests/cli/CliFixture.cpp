@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <iostream>
 #include <thread>
 
 #include "shared/Paths.h"
@@ -82,6 +83,11 @@ void FinishedSort::CheckWhatIsLeft(const std::string& moment) const {
     } else if (name == "ReadMe.txt") {
       EXPECT_EQ(withoutTime(Slurp(e.path())), withoutTime(ReadMe));
     } else if (Expected.count(name) == 0) {
+      if (KilledWritersMayLeaveTemporaryFiles() && IsTemporaryName(name)) {
+        std::cout << "[ note ] " << moment << ": a hidden temporary file left by the kill: " << U8(name)
+                  << '\n';
+        continue;
+      }
       ADD_FAILURE() << "left behind: " << U8(name);
     } else {
       EXPECT_EQ(Slurp(e.path()), Expected.at(name)) << U8(name);

@@ -39,4 +39,12 @@ std::string GenericUtf8(const fs::path& path) {
 
 fs::path FromGenericUtf8(const std::string& text) { return PathFromUtf8(text).make_preferred(); }
 
+bool IsTemporaryName(const std::filesystem::path& name) {
+  // "." and 11 lower-case letters and digits and ".tmp".
+  const std::string text = GenericUtf8(name.filename());
+  if (text.size() != 16 || text[0] != '.' || text.substr(12) != ".tmp") return false;
+  return std::all_of(text.begin() + 1, text.begin() + 12,
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); });
+}
+
 }  // namespace vostrel::test

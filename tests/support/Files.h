@@ -24,4 +24,15 @@ std::filesystem::path FromGenericUtf8(const std::string& text);
 // O_TMPFILE); never on Windows. FilesPosix.cpp, FilesWin.cpp.
 bool UnnamedFilesIn(const std::filesystem::path& folder);
 
+// Whether a killed writer may leave its hidden temporary file behind. On
+// Windows a pending file is marked for deletion just after it is created
+// and unmarked just before it takes its name: two gaps of one system call
+// each, in which a kill leaves the hidden file. Under Wine each such call
+// is a round trip to the Wine server, and a test that kills a sort of a
+// thousand keys hits the gaps most times; on Windows itself, and on Linux
+// (where the file has no name until it is complete), it must not happen.
+bool KilledWritersMayLeaveTemporaryFiles();
+// Whether name is one of the writers' hidden temporary names.
+bool IsTemporaryName(const std::filesystem::path& name);
+
 }  // namespace vostrel::test

@@ -12,4 +12,6 @@ bool UnnamedFilesIn(const std::filesystem::path& folder) {
   return true;
 }
 
+bool KilledWritersMayLeaveTemporaryFiles() { return false; }
+
 }  // namespace vostrel::test
