@@ -7,16 +7,23 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace {
 
+// The path for messages, as UTF-8 on every system (Windows paths are wide).
+std::string Shown(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
 bool RunFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    std::fprintf(stderr, "cannot read %s\n", path.c_str());
+    std::fprintf(stderr, "cannot read %s\n", Shown(path).c_str());
     return false;
   }
   const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -42,7 +49,7 @@ int main(int argc, char** argv) {
       files.push_back(arg);
     }
     if (files.empty()) {
-      std::fprintf(stderr, "no inputs in %s\n", arg.c_str());
+      std::fprintf(stderr, "no inputs in %s\n", Shown(arg).c_str());
       return 1;
     }
     for (const auto& file : files) {
