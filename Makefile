@@ -137,16 +137,18 @@ QT_WINDOWS_CACHE ?=
 wine_env = WINEPREFIX=$(abspath $(1))/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 # ctest under Wine: the prefix is made first (the server needs its folder)
 # and claims Windows 10 (a new prefix claims 7, which Qt 6 and the
-# installer do not support); then, once the server that made it has gone,
-# a Wine server is started and kept running through the run (each test would otherwise start
-# one, and the first test would inherit its output pipe and wait for it to
-# end), and stopped afterwards whatever the result, so that no process
-# outlives the target.
+# installer do not support). Then, once the server that made it has gone,
+# a Wine server is started for the whole run together with Wine's own
+# services, their output going nowhere: a server or a service started by
+# a test would inherit that test's output pipe, and ctest would wait for
+# the pipe to close until the test timed out. Everything is stopped
+# afterwards whatever the result, so that no process outlives the target.
 define wine_ctest
 $(call wine_env,$(1)) wineboot -i >/dev/null 2>&1 </dev/null; \
 $(call wine_env,$(1)) wine winecfg -v win10 >/dev/null 2>&1 </dev/null; \
 $(call wine_env,$(1)) wineserver -w; \
 $(call wine_env,$(1)) wineserver -p >/dev/null 2>&1 </dev/null; \
+$(call wine_env,$(1)) wine wineboot >/dev/null 2>&1 </dev/null; \
 status=0; $(call wine_env,$(1)) ctest --test-dir $(1) --output-on-failure -j$(JOBS) $(2) || status=$$?; \
 $(call wine_env,$(1)) wineserver -k >/dev/null 2>&1; exit $$status
 endef

@@ -94,7 +94,9 @@ inline const std::filesystem::path& ScratchFolder() {
 }
 
 inline std::filesystem::path WriteScratchFile(const std::string& name, std::span<const std::uint8_t> bytes) {
-  const std::filesystem::path path = ScratchFolder() / name;
+  // Names come with "/" between their parts; the engine compares paths as
+  // the system writes them, with its own separator.
+  const std::filesystem::path path = ScratchFolder() / std::filesystem::path(name).make_preferred();
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   out.close();
