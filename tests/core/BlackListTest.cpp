@@ -611,13 +611,18 @@ TEST_F(BlackListTest, FailedTextSaveReportsAndKeepsWhatWasThere) {
   ASSERT_TRUE(Lists().LoadBlackLists());
   fs::path folder = t.Dir / "taken";
   fs::create_directories(folder / "inside");
-  for (const fs::path& target : {folder, t.Dir / "no" / "such" / "folder" / "list.txt"}) {
+  // The message names the file and why it failed.
+  const std::pair<fs::path, std::string> cases[] = {
+      {folder, "Причина: на месте файла находится папка, устройство или канал."},
+      {t.Dir / "no" / "such" / "folder" / "list.txt", "Причина: папка не найдена."}};
+  for (const auto& [target, reason] : cases) {
     t.Ui.Messages.clear();
     Lists().SaveBlackListAsText(target);
     ASSERT_EQ(t.Ui.Messages.size(), 1u);
     EXPECT_EQ(t.Ui.Messages[0].Icon, MessageIcon::Error);
     EXPECT_EQ(t.Ui.Messages[0].Lines,
-              (std::vector<std::string>{"Возникли ошибки при сохранении", "файла черного списка."}));
+              (std::vector<std::string>{"Возникли ошибки при сохранении", "файла черного списка.",
+                                        PathText(target), reason}));
   }
   EXPECT_TRUE(fs::is_directory(folder / "inside"));
   EXPECT_TRUE(t.Os.Opened.empty());
@@ -689,11 +694,13 @@ TEST_F(BlackListTest, BinarySaveWithoutItsSourceKeepsTheTarget) {
 
 TEST_F(BlackListTest, FailedBinarySaveReports) {
   ASSERT_TRUE(Lists().LoadBlackLists());
-  Lists().SaveBlackListAsBinary(t.Dir / "no" / "such" / "black.lst");
+  const fs::path target = t.Dir / "no" / "such" / "black.lst";
+  Lists().SaveBlackListAsBinary(target);
   ASSERT_EQ(t.Ui.Messages.size(), 1u);
   EXPECT_EQ(t.Ui.Messages[0].Icon, MessageIcon::Error);
   EXPECT_EQ(t.Ui.Messages[0].Lines,
-            (std::vector<std::string>{"Возникли ошибки при сохранении", "файла черного списка."}));
+            (std::vector<std::string>{"Возникли ошибки при сохранении", "файла черного списка.",
+                                      PathText(target), "Причина: папка не найдена."}));
 }
 
 }  // namespace

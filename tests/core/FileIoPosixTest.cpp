@@ -3,6 +3,7 @@
 // without /proc, and permission bits.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,16 +55,15 @@ TEST_F(FileIoPosixTest, AWriteThatFailsPartWayKeepsTheOldTarget) {
     ASSERT_TRUE(full.Active());
     for (const char* name : {"old.txt", "new.txt"}) {
       PendingFile file(unnamed);
-      std::string error;
-      EXPECT_FALSE(file.Write(
-          dir / name, std::span(reinterpret_cast<const std::uint8_t*>(big.data()), big.size()), &error));
-      EXPECT_NE(error.find(name), std::string::npos) << error;
+      const FileResult written =
+          file.Write(dir / name, std::span(reinterpret_cast<const std::uint8_t*>(big.data()), big.size()));
+      EXPECT_NE(written.Text().find(name), std::string::npos) << written.Text();
+      EXPECT_EQ(written.Failure(), FileFailure::TooLarge) << written.Text();
       EXPECT_FALSE(file.Pending());
     }
     if (unnamed) {
-      std::string error;
-      EXPECT_FALSE(CopyFileReplacing(dir / "source.key", dir / "old.txt", &error));
-      EXPECT_FALSE(error.empty());
+      const FileResult copied = CopyFileReplacing(dir / "source.key", dir / "old.txt");
+      EXPECT_EQ(copied.Failure(), FileFailure::TooLarge) << copied.Text();
     }
     full.Lift();
     EXPECT_EQ(test::Slurp(dir / "old.txt"), "old");
@@ -118,9 +118,9 @@ TEST_F(FileIoPosixTest, WriteIntoAReadOnlyFolderFailsWithoutHarm) {
     std::ofstream probe(dir / "ro" / "probe");
     if (probe) GTEST_SKIP() << "running with rights that ignore folder permissions";
   }
-  std::string error;
-  EXPECT_FALSE(WriteFileReplacing(dir / "ro" / "t.txt", std::string_view("new"), &error));
-  EXPECT_FALSE(error.empty());
+  const FileResult written = WriteFileReplacing(dir / "ro" / "t.txt", std::string_view("new"));
+  EXPECT_EQ(written.Failure(), FileFailure::AccessDenied) << written.Text();
+  EXPECT_EQ(FailureLine(written), "Причина: нет прав доступа.");
   EXPECT_EQ(test::Slurp(dir / "ro" / "t.txt"), "old");
   EXPECT_EQ(test::NamesIn(dir / "ro"), std::vector<std::string>{"t.txt"});
 }
@@ -129,17 +129,53 @@ TEST_F(FileIoPosixTest, ACopyGetsThePermissionsNewFilesGet) {
   test::PutFile(dir / "src.key", "key bytes");
   fs::permissions(dir / "src.key", fs::perms::owner_read);
   test::PutFile(dir / "reference", "");
-  std::string error;
-  ASSERT_TRUE(CopyFileReplacing(dir / "src.key", dir / "copy.key", &error)) << error;
+  const FileResult copied = CopyFileReplacing(dir / "src.key", dir / "copy.key");
+  ASSERT_TRUE(copied) << copied.Text();
   EXPECT_EQ(test::Slurp(dir / "copy.key"), "key bytes");
   EXPECT_EQ(fs::status(dir / "copy.key").permissions(), fs::status(dir / "reference").permissions());
 }
 
-TEST(PathTextPosix, ShowsNamesThatAreNotUtf8Readably) {
-  EXPECT_EQ(PathText(fs::path("/keys/Ключи/a.key")), "/keys/Ключи/a.key");
-  EXPECT_EQ(PathText(fs::path("/keys/\xCA\xEB")), "/keys/\uFFFD\uFFFD");
-  EXPECT_EQ(PathUtf8(fs::path("/keys/\xCA\xEB")), "/keys/\xCA\xEB") << "kept as it is for comparisons";
-  EXPECT_EQ(PathFromUtf8("/keys/\xCA\xEB"), fs::path("/keys/\xCA\xEB"));
+TEST_F(FileIoPosixTest, DevicesAndPipesAreNeverReplacedAndLinksAreWrittenThrough) {
+  // A save over a device or a pipe would put a plain file in its place (as
+  // root, over /dev/null itself): refused, the target left as it was. A
+  // device node of its own is made only where the test may make one.
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+  const bool device = ::mknod((dir / "null").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0;
+  fs::create_directory(dir / "folder");
+  fs::create_symlink("pipe", dir / "link to pipe");
+  fs::create_symlink("loop", dir / "loop");
+  std::vector<std::string> refused = {"pipe", "folder", "link to pipe"};
+  if (device) refused.push_back("null");
+  for (const std::string& name : refused) {
+    SCOPED_TRACE(name);
+    const fs::file_type before = fs::symlink_status(dir / name).type();
+    const FileResult written = WriteFileReplacing(dir / name, std::string_view("new"));
+    EXPECT_EQ(written.Failure(), FileFailure::NotAFile) << written.Text();
+    const FileResult copied = CopyFileReplacing("/proc/self/status", dir / name);
+    EXPECT_EQ(copied.Failure(), FileFailure::NotAFile) << copied.Text();
+    EXPECT_EQ(fs::symlink_status(dir / name).type(), before);
+  }
+  EXPECT_FALSE(WriteFileReplacing(dir / "loop", std::string_view("new")));
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "loop")));
+
+  // A link to a file, relative or absolute, through a second link: the
+  // file it names gets the bytes; the links stay links.
+  fs::create_directory(dir / "real");
+  test::PutFile(dir / "real" / "t.txt", "old");
+  fs::create_symlink("real/t.txt", dir / "relative");
+  fs::create_symlink(dir / "relative", dir / "absolute");
+  for (const char* name : {"relative", "absolute"}) {
+    SCOPED_TRACE(name);
+    const FileResult written = WriteFileReplacing(dir / name, std::string_view(name));
+    ASSERT_TRUE(written) << written.Text();
+    EXPECT_EQ(test::Slurp(dir / "real" / "t.txt"), name);
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / name)));
+  }
+  // A link to a file not there yet makes it.
+  fs::create_symlink("real/new.txt", dir / "dangling");
+  ASSERT_TRUE(WriteFileReplacing(dir / "dangling", std::string_view("made")));
+  EXPECT_EQ(test::Slurp(dir / "real" / "new.txt"), "made");
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "dangling")));
 }
 
 }  // namespace

@@ -49,12 +49,14 @@ TEST_F(FileIoWinTest, CyrillicNamesPastTheOldLengthLimitAreWrittenReadAndCopied)
   const fs::path copy = folder / PathFromUtf8("Копия.key");
   ASSERT_GT(key.native().size(), 300u);
 
-  std::string error;
-  ASSERT_TRUE(WriteFileReplacing(key, std::string_view("первый"), &error)) << error;
+  FileResult done = WriteFileReplacing(key, std::string_view("первый"));
+  ASSERT_TRUE(done) << done.Text();
   EXPECT_EQ(Read(key), "первый");
-  ASSERT_TRUE(WriteFileReplacing(key, std::string_view("второй"), &error)) << error;
+  done = WriteFileReplacing(key, std::string_view("второй"));
+  ASSERT_TRUE(done) << done.Text();
   EXPECT_EQ(Read(key), "второй");
-  ASSERT_TRUE(CopyFileReplacing(key, copy, &error)) << error;
+  done = CopyFileReplacing(key, copy);
+  ASSERT_TRUE(done) << done.Text();
   EXPECT_EQ(Read(copy), "второй");
   Bytes start;
   ASSERT_TRUE(ReadFileStart(copy, 6, start));
@@ -62,7 +64,8 @@ TEST_F(FileIoWinTest, CyrillicNamesPastTheOldLengthLimitAreWrittenReadAndCopied)
   {
     StreamedFile streamed(copy);
     EXPECT_TRUE(streamed.Append("третий"));
-    ASSERT_TRUE(streamed.Commit(&error)) << error;
+    done = streamed.Commit();
+    ASSERT_TRUE(done) << done.Text();
   }
   EXPECT_EQ(Read(copy), "третий");
 
@@ -90,15 +93,16 @@ TEST_F(FileIoWinTest, AProtectedTargetIsReplacedAndWrittenFilesHaveNoAttributes)
   ASSERT_TRUE(test::SetAttributes(dir / "target.key", kProtected));
   ASSERT_TRUE(test::SetAttributes(dir / "source.key", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
 
-  std::string error;
-  ASSERT_TRUE(WriteFileReplacing(dir / "target.key", std::string_view("new"), &error)) << error;
+  FileResult done = WriteFileReplacing(dir / "target.key", std::string_view("new"));
+  ASSERT_TRUE(done) << done.Text();
   EXPECT_EQ(Read(dir / "target.key"), "new");
   EXPECT_EQ(test::AttributesSet(test::AttributesOf(dir / "target.key")), 0u);
 
   for (const char* name : {"copy.key", "target.key"}) {
     SCOPED_TRACE(name);
     ASSERT_TRUE(test::SetAttributes(dir / "target.key", kProtected));
-    ASSERT_TRUE(CopyFileReplacing(dir / "source.key", dir / name, &error)) << error;
+    done = CopyFileReplacing(dir / "source.key", dir / name);
+    ASSERT_TRUE(done) << done.Text();
     EXPECT_EQ(Read(dir / name), "source");
     EXPECT_EQ(test::AttributesSet(test::AttributesOf(dir / name)), 0u);
   }
@@ -117,9 +121,10 @@ TEST_F(FileIoWinTest, AReplaceTheSystemRefusesKeepsTheOldTargetAndSaysWhy) {
   const HANDLE holder = CreateFileW(LongPath(target).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                     OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(holder, INVALID_HANDLE_VALUE);
-  std::string error;
-  EXPECT_FALSE(WriteFileReplacing(target, std::string_view("new"), &error));
+  const FileResult held = WriteFileReplacing(target, std::string_view("new"));
   CloseHandle(holder);
+  const std::string& error = held.Text();
+  EXPECT_EQ(held.Failure(), FileFailure::AccessDenied) << error;
   EXPECT_EQ(Read(target), "old");
   EXPECT_EQ(test::AttributesSet(test::AttributesOf(target)), static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
   EXPECT_EQ(test::NamesIn(dir.path()), std::vector<std::string>{"Занят.key"});
@@ -129,11 +134,29 @@ TEST_F(FileIoWinTest, AReplaceTheSystemRefusesKeepsTheOldTargetAndSaysWhy) {
   EXPECT_EQ(error.find("system error"), std::string::npos) << "a reason in words";
 
   // A folder that is not there: the system's reason too.
-  error.clear();
-  EXPECT_FALSE(
-      WriteFileReplacing(dir / PathFromUtf8("Нет такой") / "x.key", std::string_view("new"), &error));
-  EXPECT_NE(error.find("Нет такой"), std::string::npos) << error;
-  EXPECT_EQ(error.find("system error"), std::string::npos) << error;
+  const FileResult missing =
+      WriteFileReplacing(dir / PathFromUtf8("Нет такой") / "x.key", std::string_view("new"));
+  EXPECT_EQ(missing.Failure(), FileFailure::Missing) << missing.Text();
+  EXPECT_NE(missing.Text().find("Нет такой"), std::string::npos) << missing.Text();
+  EXPECT_EQ(missing.Text().find("system error"), std::string::npos) << missing.Text();
+}
+
+TEST_F(FileIoWinTest, PipesAndFoldersAreNeverReplaced) {
+  // A save over a pipe would connect to it, or leave a plain file in its
+  // place: refused by the name, the pipe's server left waiting. A folder in
+  // the way is refused as well.
+  const std::wstring pipeName = L"\\\\.\\pipe\\vostrel-save-" + std::to_wstring(GetCurrentProcessId());
+  const HANDLE pipe =
+      CreateNamedPipeW(pipeName.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE, 1, 0, 0, 0, nullptr);
+  ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+  fs::create_directory(dir / "folder");
+  for (const fs::path& target : {fs::path(pipeName), fs::path(L"\\\\.\\NUL"), dir / "folder"}) {
+    SCOPED_TRACE(PathText(target));
+    const FileResult written = WriteFileReplacing(target, std::string_view("new"));
+    EXPECT_EQ(written.Failure(), FileFailure::NotAFile) << written.Text();
+  }
+  CloseHandle(pipe);
+  EXPECT_EQ(test::NamesIn(dir.path()), std::vector<std::string>{"folder"});
 }
 
 TEST_F(FileIoWinTest, APendingFileIsHiddenBesideItsTargetAndGoneWhenDropped) {

@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "support/FileSizeLimitPosix.h"
 #include "support/SortingRunFixture.h"
@@ -30,6 +32,32 @@ TEST_F(RunSortingPosixTest, ListedEntriesThatAreNoFilesAreDroppedByTheReadingPas
   tree.erase("ReadMe.txt");
   EXPECT_EQ(tree, (std::map<std::string, std::string>{{LaidOut(key), Slurp(key)}}));
   EXPECT_EQ(run().SummaryLines()[2], "Просмотрено файлов:\t3");
+  EXPECT_TRUE(run().UnreadableFiles.empty()) << "not there, or no file: nothing that failed to be read";
+}
+
+TEST_F(RunSortingPosixTest, KeyFilesThatCannotBeReadAreNamedInOneMessage) {
+  // (As root, the end-to-end tests run the tool as another user for this.)
+  const fs::path key = Put("k.key", Working(5));
+  std::vector<fs::path> locked;
+  for (int i = 0; i < 12; ++i) {
+    locked.push_back(
+        Put("locked" + std::to_string(10 + i) + ".key", Working(static_cast<std::uint32_t>(6 + i))));
+    fs::permissions(locked.back(), fs::perms::none);
+  }
+  if (std::ifstream(locked.front()).is_open()) GTEST_SKIP() << "running with rights that ignore permissions";
+  Sort();
+  EXPECT_EQ(run().UnreadableFiles, locked);
+  ASSERT_EQ(ui.Messages.size(), 2u) << ui.AllText();
+  std::vector<std::string> lines = {"Не могу прочитать файлы (12):"};
+  for (int i = 0; i < 10; ++i) lines.push_back(PathText(locked[static_cast<std::size_t>(i)]));
+  lines.push_back("и еще 2.");
+  lines.push_back("Эти файлы не обработаны.");
+  EXPECT_EQ(ui.Messages[0].Lines, lines);
+  EXPECT_EQ(ui.Messages[0].Icon, MessageIcon::Warning);
+  EXPECT_EQ(run().UniqueKeys, 1);
+  std::map<std::string, std::string> tree = Tree(run().SortedFolder);
+  tree.erase("ReadMe.txt");
+  EXPECT_EQ(tree, (std::map<std::string, std::string>{{LaidOut(key), Slurp(key)}}));
 }
 
 TEST_F(RunSortingPosixTest, CopyFailureAnswersOnAFullDisk) {
@@ -42,7 +70,8 @@ TEST_F(RunSortingPosixTest, CopyFailureAnswersOnAFullDisk) {
                        },
                        [&] {
                          if (full) full->Lift();
-                       }};
+                       },
+                       [] { return std::string("Причина: файл слишком велик для этого диска."); }};
   using A = MessageAnswer;
   using Cause = CopyFailureCause;
   const CopyFailureCase cases[] = {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/Program.h"
@@ -377,15 +378,118 @@ TEST_F(RunSortingTest, FolderThatCannotBeCreated) {
   ASSERT_GE(ui.Messages.size(), 3u);
   // Ignore goes on to the copy, which fails in turn; Retry then starts over
   // with the folder, now free.
-  EXPECT_EQ(
-      ui.Messages[0].Lines,
-      (std::vector<std::string>{"Не могу создать папку",
-                                PathText((run().SortedFolder / FromGenericUtf8(target)).parent_path())}));
+  EXPECT_EQ(ui.Messages[0].Lines,
+            (std::vector<std::string>{"Не могу создать папку",
+                                      PathText((run().SortedFolder / FromGenericUtf8(target)).parent_path()),
+                                      "Причина: на месте папки находится файл."}));
   EXPECT_EQ(ui.Messages[1].Lines[0], "Не могу скопировать файл");
+  EXPECT_TRUE(ui.Messages[1].FollowUp) << "a log names the folder's failure once";
   EXPECT_EQ(ui.Messages[2].Lines.front(), "Обработка завершена.");
   std::map<std::string, std::string> tree = Tree(run().SortedFolder);
   EXPECT_EQ(tree[target], Slurp(x));
   EXPECT_EQ(tree.count(LaidOut(w)), 1u);
+}
+
+TEST_F(RunSortingTest, TwoRunsAtOnceNeverShareASortedFolder) {
+  // Two windows, or a window and a script, sort one folder at the same
+  // moment: each run makes its own sorted folder and fills it completely.
+  std::map<std::string, std::string> expected;
+  for (std::uint32_t i = 1; i <= 8; ++i) {
+    const fs::path key = Put("k" + std::to_string(i) + ".key", Working(i));
+    expected[LaidOut(key)] = Slurp(key);
+  }
+  const fs::path unknown = Put("u.key", Unknown(9));
+  expected[kUnknown + "/001.key"] = Slurp(unknown);
+  expected["ReadMe.txt"] = "";
+  HookUi otherUi;
+  Program other(otherUi, os);
+  ASSERT_TRUE(other.Products.LoadProductTables());
+  other.KeyReader.InitKeyReader();
+  other.BlackList.SetBuiltInImage(blackList);
+  ASSERT_TRUE(other.BlackList.LoadBuiltInBlackList());
+  for (int round = 0; round < 25; ++round) {
+    SCOPED_TRACE(round);
+    for (const std::string& name : SortedFolders()) fs::remove_all(keys / FromGenericUtf8(name));
+    std::thread second([&] {
+      other.Run.SetKeyFolder(keys);
+      other.Run.ScanKeyFolder();
+      other.Run.RunSorting();
+    });
+    Sort();
+    second.join();
+    ASSERT_NE(run().SortedFolder, other.Run.SortedFolder);
+    EXPECT_EQ(SortedFolders().size(), 2u);
+    for (const fs::path& folder : {run().SortedFolder, other.Run.SortedFolder}) {
+      std::map<std::string, std::string> tree = Tree(folder);
+      ASSERT_EQ(tree.count("ReadMe.txt"), 1u) << PathText(folder);
+      tree["ReadMe.txt"] = "";
+      EXPECT_EQ(tree, expected) << PathText(folder);
+    }
+  }
+}
+
+TEST_F(RunSortingTest, RunFilesThatCannotBeWrittenAreAskedAbout) {
+  // Something stands where the read-me goes. Retry after it is taken away
+  // writes it; Ignore lists it and the summary follows; Abort ends the run.
+  struct Case {
+    MessageAnswer answer;
+    bool written;
+    bool summary;
+  };
+  Put("a.key", Working(1));
+  for (const Case c : {Case{MessageAnswer::Retry, true, true}, Case{MessageAnswer::Ignore, false, true},
+                       Case{MessageAnswer::Abort, false, false}}) {
+    SCOPED_TRACE(static_cast<int>(c.answer));
+    for (const std::string& name : SortedFolders()) fs::remove_all(keys / FromGenericUtf8(name));
+    ui.Messages.clear();
+    ui.OnState = [&](GuiState state) {
+      if (state == GuiState::GuiCopying) fs::create_directories(run().SortedFolder / "ReadMe.txt" / "inside");
+    };
+    ui.OnMessage = [&](const Message& m) {
+      if (m.Buttons == MessageButtons::AbortRetryIgnore && c.answer == MessageAnswer::Retry)
+        fs::remove_all(run().SortedFolder / "ReadMe.txt");
+    };
+    ui.Answers = {c.answer};
+    Sort();
+    ui.OnState = nullptr;
+    ui.OnMessage = nullptr;
+    p->Progress.StopRequested = false;
+
+    ASSERT_GE(ui.Messages.size(), 1u);
+    EXPECT_EQ(ui.Messages[0].Lines,
+              (std::vector<std::string>{"Не могу записать файл", PathText(run().SortedFolder / "ReadMe.txt"),
+                                        "Причина: на месте файла находится папка, устройство или канал."}));
+    EXPECT_EQ(ui.Messages[0].Buttons, MessageButtons::AbortRetryIgnore);
+    EXPECT_EQ(ui.Messages.size(), c.summary ? 2u : 1u);
+    EXPECT_EQ(fs::is_regular_file(run().SortedFolder / "ReadMe.txt"), c.written);
+    EXPECT_EQ(run().FailedRunFiles.empty(), c.written);
+  }
+}
+
+TEST_F(RunSortingTest, WhenEveryCopyFailsNoFolderIsLeftAndNothingOffered) {
+  // Each key is read again for its copy and is gone by then: the sorted
+  // folder, made for the run, goes again with the folders made in it.
+  run().MemoryBound = 0;
+  const fs::path a = Put("a.key", Working(1));
+  const fs::path b = Put("b.key", Expired(2));
+  ui.OnState = [&](GuiState state) {
+    if (state != GuiState::GuiCopying) return;
+    fs::remove(a);
+    fs::remove(b);
+  };
+  ui.Answers = {MessageAnswer::Ignore, MessageAnswer::Ignore};
+  Sort();
+  ui.OnState = nullptr;
+  EXPECT_TRUE(SortedFolders().empty());
+  EXPECT_EQ(run().FailedCopies, (std::vector<fs::path>{a, b}));
+  ASSERT_EQ(ui.Messages.size(), 3u);
+  EXPECT_EQ(ui.Messages[2].Icon, MessageIcon::Warning);
+  EXPECT_EQ(ui.Messages[2].Buttons, MessageButtons::Ok);
+  EXPECT_EQ(ui.Messages[2].Lines,
+            (std::vector<std::string>{"Обработка завершена.", "", "Просмотрено файлов:\t2",
+                                      "Уникальных ключей:\t0", "", "в том числе", "Рабочих:\t\t\t0",
+                                      "Не скопировано:\t\t2", "", "Ни один ключ не скопирован."}));
+  EXPECT_TRUE(os.Opened.empty());
 }
 
 TEST_F(RunSortingTest, StopInEachPass) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "support/FilesWin.h"
 #include "support/SortingRunFixture.h"
@@ -44,6 +45,25 @@ TEST_F(RunSortingWinTest, ADeepCyrillicKeyFolderIsSortedWhole) {
   EXPECT_EQ(tree, expected);
   EXPECT_EQ(run().KeysFound, 4);
   EXPECT_EQ(run().UniqueKeys, 3);
+}
+
+TEST_F(RunSortingWinTest, AKeyFileHeldByAnotherProgramIsReported) {
+  // Held open without sharing, as some programs hold their files: it cannot
+  // be read, and the user is told which file was left out.
+  const fs::path key = Put("k.key", Working(5));
+  const fs::path held = Put("занят.key", Working(6));
+  const HANDLE holder =
+      CreateFileW(LongPath(held).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  Sort();
+  CloseHandle(holder);
+  EXPECT_EQ(run().UnreadableFiles, std::vector<fs::path>{held});
+  ASSERT_EQ(ui.Messages.size(), 2u) << ui.AllText();
+  EXPECT_EQ(ui.Messages[0].Lines,
+            (std::vector<std::string>{"Не могу прочитать файл", PathText(held), "Этот файл не обработан."}));
+  std::map<std::string, std::string> tree = Tree(run().SortedFolder);
+  tree.erase("ReadMe.txt");
+  EXPECT_EQ(tree, (std::map<std::string, std::string>{{LaidOut(key), Slurp(key)}}));
 }
 
 TEST_F(RunSortingWinTest, KeysInIgnoredOfAnyLetterCaseAreLeftOut) {

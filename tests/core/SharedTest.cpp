@@ -354,10 +354,11 @@ TEST_F(FileIoTest, ReadingReusesTheBuffer) {
 }
 
 TEST_F(FileIoTest, WriteCreatesAndReplacesLeavingNoTemporaryFile) {
-  std::string error;
-  ASSERT_TRUE(WriteFileReplacing(dir / "out.txt", std::string_view("first"), &error)) << error;
+  FileResult written = WriteFileReplacing(dir / "out.txt", std::string_view("first"));
+  ASSERT_TRUE(written) << written.Text();
   EXPECT_EQ(Read(dir / "out.txt"), "first");
-  ASSERT_TRUE(WriteFileReplacing(dir / "out.txt", std::string_view("second\r\n"), &error)) << error;
+  written = WriteFileReplacing(dir / "out.txt", std::string_view("second\r\n"));
+  ASSERT_TRUE(written) << written.Text();
   EXPECT_EQ(Read(dir / "out.txt"), "second\r\n");
   EXPECT_EQ(Names(), std::vector<std::string>{"out.txt"});
 }
@@ -366,16 +367,16 @@ TEST_F(FileIoTest, FailedWriteKeepsTheOldTargetAndCleansUp) {
   // A folder standing where the file should go cannot be replaced.
   fs::create_directory(dir / "taken");
   Write(dir / "taken" / "inner", "keep");
-  std::string error;
-  EXPECT_FALSE(WriteFileReplacing(dir / "taken", std::string_view("new"), &error));
-  EXPECT_FALSE(error.empty());
+  FileResult written = WriteFileReplacing(dir / "taken", std::string_view("new"));
+  EXPECT_EQ(written.Failure(), FileFailure::NotAFile) << written.Text();
+  EXPECT_NE(written.Text().find("taken"), std::string::npos) << written.Text();
   EXPECT_EQ(Read(dir / "taken" / "inner"), "keep");
   EXPECT_EQ(Names(), std::vector<std::string>{"taken"});
 
   // A folder that does not exist.
-  error.clear();
-  EXPECT_FALSE(WriteFileReplacing(dir / "nowhere" / "x.txt", std::string_view("new"), &error));
-  EXPECT_FALSE(error.empty());
+  written = WriteFileReplacing(dir / "nowhere" / "x.txt", std::string_view("new"));
+  EXPECT_EQ(written.Failure(), FileFailure::Missing) << written.Text();
+  EXPECT_EQ(FailureLine(written), "Причина: папка не найдена.");
 }
 
 TEST_F(FileIoTest, APendingFileIsUnseenUntilCommittedAndGoneWhenDropped) {
@@ -420,9 +421,9 @@ TEST_F(FileIoTest, APendingFileIsUnseenUntilCommittedAndGoneWhenDropped) {
     Write(dir / "taken" / "inner", "keep");
     PendingFile blocked(unnamed);
     ASSERT_TRUE(blocked.Write(dir / "taken", bytes));
-    std::string error;
-    EXPECT_FALSE(blocked.Commit(&error));
-    EXPECT_FALSE(error.empty());
+    const FileResult committed = blocked.Commit();
+    EXPECT_FALSE(committed);
+    EXPECT_FALSE(committed.Text().empty());
     EXPECT_FALSE(blocked.Pending());
     EXPECT_EQ(Names(), (std::vector<std::string>{"t.txt", "taken", "u.txt"}));
     EXPECT_EQ(Read(dir / "taken" / "inner"), "keep");
@@ -446,32 +447,33 @@ TEST_F(FileIoTest, NamesOfTheLongestLengthAreWrittenAndReplaced) {
       const fs::path target = dir / PathFromUtf8(name);
       for (const std::string content : {"first", "second, replacing"}) {
         PendingFile file(unnamed);
-        std::string error;
-        ASSERT_TRUE(file.Write(
-            target, std::span(reinterpret_cast<const std::uint8_t*>(content.data()), content.size()), &error))
-            << error;
-        ASSERT_TRUE(file.Commit(&error)) << error;
+        FileResult written =
+            file.Write(target, std::span(reinterpret_cast<const std::uint8_t*>(content.data()), content.size()));
+        ASSERT_TRUE(written) << written.Text();
+        written = file.Commit();
+        ASSERT_TRUE(written) << written.Text();
         EXPECT_EQ(Read(target), content);
         EXPECT_EQ(Names(), std::vector<std::string>{name});
       }
       fs::remove(target);
     }
   }
-  std::string error;
-  EXPECT_FALSE(WriteFileReplacing(dir / ("k" + latin), std::string_view("x"), &error));
-  EXPECT_FALSE(error.empty());
+  const FileResult tooLong = WriteFileReplacing(dir / ("k" + latin), std::string_view("x"));
+  EXPECT_FALSE(tooLong);
+  EXPECT_FALSE(tooLong.Text().empty());
   EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
 TEST_F(FileIoTest, CopyKeepsTheTargetOnAMissingSource) {
   Write(dir / "src.key", "key bytes");
-  std::string error;
-  ASSERT_TRUE(CopyFileReplacing(dir / "src.key", dir / "copy.key", &error)) << error;
+  const FileResult copied = CopyFileReplacing(dir / "src.key", dir / "copy.key");
+  ASSERT_TRUE(copied) << copied.Text();
   EXPECT_EQ(Read(dir / "copy.key"), "key bytes");
 
   Write(dir / "target", "old");
-  EXPECT_FALSE(CopyFileReplacing(dir / "absent.key", dir / "target", &error));
-  EXPECT_FALSE(error.empty());
+  const FileResult absent = CopyFileReplacing(dir / "absent.key", dir / "target");
+  EXPECT_FALSE(absent);
+  EXPECT_NE(absent.Text().find("absent.key"), std::string::npos) << absent.Text();
   EXPECT_EQ(Read(dir / "target"), "old");
 }
 
@@ -483,8 +485,8 @@ TEST_F(FileIoTest, AStreamedFileAppearsWholeOnCommitOrNotAtAll) {
     EXPECT_TRUE(file.Append(""));
     EXPECT_TRUE(file.Append(std::string(100000, 'x')));
     EXPECT_EQ(Read(dir / "t.txt"), "old") << "the target is untouched while the pieces come";
-    std::string error;
-    ASSERT_TRUE(file.Commit(&error)) << error;
+    const FileResult committed = file.Commit();
+    ASSERT_TRUE(committed) << committed.Text();
   }
   EXPECT_EQ(Read(dir / "t.txt"), "first\r\n" + std::string(100000, 'x'));
   EXPECT_EQ(Names(), std::vector<std::string>{"t.txt"});
@@ -504,9 +506,9 @@ TEST_F(FileIoTest, AStreamedFileAppearsWholeOnCommitOrNotAtAll) {
     SCOPED_TRACE(PathText(target));
     StreamedFile file(target);
     file.Append("new");
-    std::string error;
-    EXPECT_FALSE(file.Commit(&error));
-    EXPECT_FALSE(error.empty());
+    const FileResult committed = file.Commit();
+    EXPECT_FALSE(committed);
+    EXPECT_FALSE(committed.Text().empty());
     EXPECT_FALSE(file.Append("more"));
   }
   EXPECT_EQ(Read(dir / "taken" / "inner"), "keep");

@@ -299,7 +299,9 @@ TEST_F(UnSigning, AnExistingTargetIsReplacedOrKeptWhenWritingFails) {
     EXPECT_EQ(UnSignKeyFile(t->KeyReader, t.Ui, key, target), UnSignResult::Failed);
     ASSERT_EQ(t.Ui.Messages.size(), 2u);
     EXPECT_EQ(t.Ui.Messages[1].Icon, MessageIcon::Error);
-    EXPECT_EQ(t.Ui.Messages[1].Text(), "Возникли ошибки при создании неподписанной копии ключа.");
+    EXPECT_EQ(t.Ui.Messages[1].Lines.front(), "Возникли ошибки при создании неподписанной копии ключа.");
+    EXPECT_EQ(t.Ui.Messages[1].Lines.at(1), PathText(target)) << "names the file and why";
+    EXPECT_TRUE(t.Ui.Messages[1].Lines.at(2).starts_with("Причина: "));
   }
   EXPECT_EQ(FileBytes(occupied / "inside.txt"), KeyBytes(3, 'i'));
   EXPECT_FALSE(std::filesystem::exists(t.Dir / "missing"));

@@ -87,6 +87,8 @@ struct CopyFailureCase {
 struct DiskSpace {
   std::function<void(std::size_t)> Fill;
   std::function<void()> Free;
+  // The reason line a write to the filled disk gets.
+  std::function<std::string()> Reason;
 };
 
 struct SortingRunFixture : ::testing::Test {
@@ -264,9 +266,29 @@ inline void SortingRunFixture::CheckCopyFailure(const CopyFailureCase& c, const 
     EXPECT_EQ(question.Buttons, MessageButtons::AbortRetryIgnore);
     EXPECT_EQ(question.Icon, MessageIcon::Warning);
     EXPECT_EQ(question.DefaultAnswer(), MessageAnswer::Retry);
+    // The question names the system's reason in the user's words.
+    const std::string reason = c.cause == Cause::SourceGone ? "Причина: исходный файл не читается."
+                               : c.cause == Cause::FolderInTheWay
+                                   ? "Причина: на месте файла находится папка, устройство или канал."
+                                   : disk->Reason();
     EXPECT_EQ(question.Lines,
               (std::vector<std::string>{"Не могу скопировать файл", PathText(source[failing[i]]), "в файл",
-                                        PathText(run().SortedFolder / FromGenericUtf8(target[failing[i]]))}));
+                                        PathText(run().SortedFolder / FromGenericUtf8(target[failing[i]])),
+                                        reason}));
+  }
+  if (c.summary) {
+    // The summary counts what is in the sorted folder; the skipped copies
+    // are listed and counted apart.
+    std::vector<fs::path> skipped;
+    for (char k : failing)
+      if (std::find(c.copied.begin(), c.copied.end(), k) == c.copied.end()) skipped.push_back(source[k]);
+    EXPECT_EQ(run().FailedCopies, skipped);
+    EXPECT_EQ(run().WorkingCount, static_cast<std::int32_t>(c.copied.size()));
+    EXPECT_EQ(run().UniqueKeys, static_cast<std::int32_t>(c.copied.size()));
+    const std::vector<std::string>& lines = run().SummaryLines();
+    const bool counted = std::find(lines.begin(), lines.end(),
+                                   "Не скопировано:\t\t" + std::to_string(skipped.size())) != lines.end();
+    EXPECT_EQ(counted, !skipped.empty());
   }
 
   // Exactly the keys copied, whole, and the read-me after a finished run:

@@ -293,9 +293,9 @@ std::string BlackList::ProposedSaveName() const { return "black_" + FormatIsoDat
 
 void BlackList::SaveBlackListAsText(const fs::path& target) {
   AllowReplacing(target);
-  if (!WriteFileReplacing(target, std::string_view(Utf8ToCp1251(BlackListText())))) {
-    ui_.Show(MessageIcon::Error, MessageButtons::Ok, 1,
-             {"Возникли ошибки при сохранении", "файла черного списка."});
+  if (const FileResult written = WriteFileReplacing(target, std::string_view(Utf8ToCp1251(BlackListText())));
+      !written) {
+    ShowSaveFailure(target, written);
     return;
   }
   MessageAnswer answer =
@@ -313,10 +313,10 @@ void BlackList::SaveBlackListAsBinary(const fs::path& target) {
              {"Попытка скопировать файл сам в себя.", "Можете считать ее успешной :)"});
     return;
   }
-  bool ok = false;
+  FileResult written;
   if (builtIn) {
     AllowReplacing(target);
-    ok = WriteFileReplacing(target, builtIn_);
+    written = WriteFileReplacing(target, builtIn_);
   } else {
     std::error_code ec;
     if (table_.SourcePath.empty() || !fs::is_regular_file(table_.SourcePath, ec)) {
@@ -326,13 +326,18 @@ void BlackList::SaveBlackListAsBinary(const fs::path& target) {
       return;
     }
     AllowReplacing(target);
-    ok = CopyFileReplacing(table_.SourcePath, target);
+    written = CopyFileReplacing(table_.SourcePath, target);
   }
-  if (ok)
+  if (written)
     ui_.Show(MessageIcon::Information, MessageButtons::Ok, 1, {"Файл черного списка сохранен успешно."});
   else
-    ui_.Show(MessageIcon::Error, MessageButtons::Ok, 1,
-             {"Возникли ошибки при сохранении", "файла черного списка."});
+    ShowSaveFailure(target, written);
+}
+
+void BlackList::ShowSaveFailure(const fs::path& target, const FileResult& failure) {
+  ui_.Show(
+      MessageIcon::Error, MessageButtons::Ok, 1,
+      {"Возникли ошибки при сохранении", "файла черного списка.", PathText(target), FailureLine(failure)});
 }
 
 }  // namespace vostrel

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "shared/Dates.h"
+#include "shared/FileIo.h"
 #include "shared/Platform.h"
 #include "shared/StartupValues.h"
 #include "shared/UserInterface.h"
@@ -94,6 +95,7 @@ class BlackList {
   void SetBuiltInImage(std::span<const std::uint8_t> image) { builtIn_ = image; }
 
  private:
+  void ShowSaveFailure(const std::filesystem::path& target, const FileResult& failure);
   std::vector<std::string> SourceLines() const;
 
   UserInterface& ui_;

@@ -125,9 +125,10 @@ UnSignResult UnSignChosenKey(KeyReader& reader, UserInterface& ui, const std::fi
              "Выберите другое имя файла для неподписанной копии ключа."});
   }
 
-  if (!WriteFileReplacing(target, *unsigned_)) {
-    ui.Show(MessageIcon::Error, MessageButtons::Ok, 1,
-            {"Возникли ошибки при создании неподписанной копии ключа."});
+  if (const FileResult written = WriteFileReplacing(target, *unsigned_); !written) {
+    ui.Show(
+        MessageIcon::Error, MessageButtons::Ok, 1,
+        {"Возникли ошибки при создании неподписанной копии ключа.", PathText(target), FailureLine(written)});
     return UnSignResult::Failed;
   }
   ui.Show(MessageIcon::Information, MessageButtons::Ok, 1, {"Неподписанная копия ключа успешно создана."});

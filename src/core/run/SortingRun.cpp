@@ -8,6 +8,7 @@
 #include <system_error>
 #include <utility>
 
+#include "keys/KeyParser.h"
 #include "run/OrderedPipeline.h"
 #include "shared/Dates.h"
 #include "shared/FileIo.h"
@@ -59,6 +60,30 @@ bool ExistsAtAll(const fs::path& path) {
   return fs::exists(fs::symlink_status(path, ec));
 }
 
+// Removes the empty folders of a tree, deepest first, and its top when
+// nothing is left in it. A folder that holds anything stays.
+void RemoveEmptyFolders(const fs::path& folder) {
+  FolderListing listing;
+  if (!ListFolder(folder, listing)) return;
+  for (const fs::path& name : listing.Folders) RemoveEmptyFolders(folder / name);
+  std::error_code ec;
+  if (listing.Files.empty()) fs::remove(folder, ec);
+}
+
+// Whether a file the reader did not load is one it could not read, rather
+// than one that is no key: a plain file of a key's size, or one whose kind
+// the system would not even tell. A file gone since the scan (or a broken
+// link) is neither: it is not there to be read.
+bool CouldNotRead(const fs::path& path) {
+  std::error_code ec;
+  const fs::file_status status = fs::status(path, ec);
+  if (ec) return status.type() != fs::file_type::not_found && ec != std::errc::no_such_file_or_directory;
+  if (!fs::is_regular_file(status)) return false;
+  const std::uintmax_t size = fs::file_size(path, ec);
+  return ec || (size >= static_cast<std::uintmax_t>(SmallestKeyFile) &&
+                size <= static_cast<std::uintmax_t>(LargestKeyFile));
+}
+
 }  // namespace
 
 SortingRun::SortingRun(Progress& progress, UserInterface& ui, Platform& platform, AppSettings& settings,
@@ -107,6 +132,11 @@ void SortingRun::ResetRun() {
   BlacklistedCount = 0;
   ExpiredCount = 0;
   UnknownCount = 0;
+  UnreadableFiles.clear();
+  FailedCopies.clear();
+  FailedRunFiles.clear();
+  sortedFolderMade_ = false;
+  keysCopied_ = 0;
   summaryLines_.clear();
 }
 
@@ -228,6 +258,7 @@ void SortingRun::RunSorting() {
   progress_.SetGuiState(GuiState::GuiReading, KeysFound);
   ReadingPass();
   if (!progress_.StopRequested) {
+    ShowUnreadableFiles();
     progress_.SetGuiState(GuiState::GuiDuplicates, KeysFound);
     DuplicatesMarked = KeyPaths.ProcessDuplicates();
     // A window closed while the list was sorted starts no further pass.
@@ -237,7 +268,10 @@ void SortingRun::RunSorting() {
       ChooseSortedFolder();
       progress_.SetGuiState(GuiState::GuiCopying, KeysFound);
       CopyPass();
-      if (!progress_.StopRequested) WriteRunFiles();
+      if (keysCopied_ == 0)
+        DropEmptySortedFolder();
+      else if (!progress_.StopRequested)
+        WriteRunFiles();
     }
     progress_.SetGuiState(GuiState::GuiFinished, KeysFound);
   }
@@ -258,6 +292,7 @@ void SortingRun::ReadingPass() {
   // The digests of exactly this run.
   RunDigests.clear();
   RunDigests.reserve(static_cast<std::size_t>(n));
+  UnreadableFiles.clear();
   KeyPaths.ReleaseBytes();
   heldBytes_.Reset(MemoryBound);
 
@@ -274,6 +309,7 @@ void SortingRun::ReadingPass() {
   struct LoadedKey {
     ParsedKey Key;
     std::span<const std::uint8_t> FileBytes;
+    bool Unreadable = false;
   };
   const std::span<const KeyPathItem> items = KeyPaths.Items();
   const fs::path& keyFolder = keyFolder_;
@@ -286,6 +322,7 @@ void SortingRun::ReadingPass() {
     loaded.Key.Record.Path = keyFolder / items[i].CurrentPath;
     KeyReader::LoadKey(loaded.Key, fixDate, &fileBytes);
     loaded.FileBytes = fileBytes;
+    if (!loaded.Key.Loaded) loaded.Unreadable = CouldNotRead(loaded.Key.Record.Path);
     spareBuffers_.Give(std::move(loaded.Key.Record.Data));
     return loaded;
   });
@@ -295,6 +332,7 @@ void SortingRun::ReadingPass() {
     while (!(loaded = pipeline.Next(kPollInterval))) {
       if (!ProgressStep(itemNum - 1, KeysFound)) return;
     }
+    if (loaded->Unreadable) UnreadableFiles.push_back(std::move(loaded->Key.Record.Path));
     std::string newPath;
     const std::optional<Md5Digest>& digest = loaded->Key.Record.Digest;
     const bool duplicate = digest && !RunDigests.insert(*digest).second;
@@ -420,24 +458,28 @@ struct SortingRun::PreparedCopy {
   PendingFile File;              // when Written but not yet in place (a retry on the calling thread)
   PlacedCopy Copy;               // when Written and in place
   std::filesystem::path Target;  // where the copy goes, for every outcome but NoCopy
+  FileResult Failure;            // why, when the folder or the copy failed
 };
 
 // The target folders known to exist, shared by the workers: each folder is
 // looked up (and made) once per pass, not once per key.
 class SortingRun::KnownFolders {
  public:
-  bool Ensure(const fs::path& folder, bool lookAgain) {
+  FileResult Ensure(const fs::path& folder, bool lookAgain) {
     if (!lookAgain) {
       std::lock_guard lock(mutex_);
-      if (known_.count(folder.native()) != 0) return true;
+      if (known_.count(folder.native()) != 0) return {};
     }
     // Two workers may make the same folder at once; both then find it made.
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec && !fs::is_directory(folder, ec)) return false;
+    std::error_code made;
+    fs::create_directories(folder, made);
+    if (made) {
+      std::error_code ec;
+      if (!fs::is_directory(folder, ec)) return FileResult::FromSystem("cannot create", folder, made);
+    }
     std::lock_guard lock(mutex_);
     known_.insert(folder.native());
-    return true;
+    return {};
   }
 
  private:
@@ -453,15 +495,79 @@ void SortingRun::ChooseSortedFolder() {
     base += FormatIsoDate(listDate, "");
   }
   SortedFolderBase = keyFolder_ / PathFromUtf8(base);
-  SortedFolder = SortedFolderBase;
-  for (std::int32_t n = 2; ExistsAtAll(SortedFolder); ++n) {
-    SortedFolder = keyFolder_ / PathFromUtf8(base + " (" + std::to_string(n) + "й раз)");
+  sortedFolderMade_ = false;
+  for (std::int32_t n = 1;; ++n) {
+    SortedFolder =
+        n == 1 ? SortedFolderBase : keyFolder_ / PathFromUtf8(base + " (" + std::to_string(n) + "й раз)");
+    if (ExistsAtAll(SortedFolder)) continue;
+    // Made the moment it is chosen: a name only found free could be taken
+    // by another run of the same folder (a second window, a script) before
+    // the first key is copied, and both would write into one folder.
+    std::error_code ec;
+    if (fs::create_directory(SortedFolder, ec)) {
+      sortedFolderMade_ = true;
+      return;
+    }
+    // Taken by another run since it was looked at: the next name.
+    if (!ec || ec == std::errc::file_exists) continue;
+    // Not to be made here at all (a read-only key folder): the copying
+    // pass asks about it, as about any folder it cannot make.
+    return;
   }
+}
+
+void SortingRun::DropEmptySortedFolder() {
+  if (!sortedFolderMade_) return;
+  RemoveEmptyFolders(SortedFolder);
+  sortedFolderMade_ = false;
+}
+
+void SortingRun::ShowUnreadableFiles() {
+  if (UnreadableFiles.empty()) return;
+  // One message for them all: a folder of keys without read permission
+  // would otherwise ask as many times as it has keys.
+  constexpr std::size_t kNamed = 10;
+  std::vector<std::string> lines;
+  if (UnreadableFiles.size() == 1) {
+    lines = {"Не могу прочитать файл", PathText(UnreadableFiles.front())};
+  } else {
+    lines.push_back("Не могу прочитать файлы (" + std::to_string(UnreadableFiles.size()) + "):");
+    for (std::size_t i = 0; i < UnreadableFiles.size() && i < kNamed; ++i)
+      lines.push_back(PathText(UnreadableFiles[i]));
+    if (UnreadableFiles.size() > kNamed)
+      lines.push_back("и еще " + std::to_string(UnreadableFiles.size() - kNamed) + ".");
+  }
+  lines.push_back(UnreadableFiles.size() == 1 ? "Этот файл не обработан." : "Эти файлы не обработаны.");
+  ui_.Show(MessageIcon::Warning, MessageButtons::Ok, 1, std::move(lines));
+}
+
+void SortingRun::UncountFailedCopy(const KeyPathItem& item) {
+  FailedCopies.push_back(keyFolder_ / item.CurrentPath);
+  --UniqueKeys;
+  const std::string_view path = item.NewPath;
+  auto inFolder = [path](std::string_view folder) {
+    return path.size() > folder.size() && path.starts_with(folder) &&
+           path.substr(folder.size()).starts_with(PathSeparator);
+  };
+  if (inFolder(kUnknownFolder)) {
+    --UnknownCount;
+    return;
+  }
+  if (settings_.UseAltNames) {
+    --WorkingCount;
+    return;
+  }
+  if (inFolder(StateFolder(static_cast<std::int32_t>(KeyState::Working)))) --WorkingCount;
+  if (inFolder(StateFolder(static_cast<std::int32_t>(KeyState::Elapsing)))) --ElapsingCount;
+  if (inFolder(StateFolder(static_cast<std::int32_t>(KeyState::Blacklisted)))) --BlacklistedCount;
+  if (inFolder(StateFolder(static_cast<std::int32_t>(KeyState::Expired)))) --ExpiredCount;
 }
 
 void SortingRun::CopyPass() {
   if (SortedFolder.empty()) ChooseSortedFolder();
   ownerAccessKnown_ = false;
+  keysCopied_ = 0;
+  FailedCopies.clear();
   CopyKeys();
   // Whether the pass ended or was ended, the held bytes are no longer needed.
   KeyPaths.ReleaseBytes();
@@ -496,7 +602,11 @@ void SortingRun::CopyKeys() {
     if (prepared->Result != PreparedCopy::Outcome::NoCopy) {
       ++copied;
       const fs::path target = std::move(prepared->Target);
-      if (!FinishCopy(item, target, std::move(*prepared), folders)) return;
+      switch (FinishCopy(item, target, std::move(*prepared), folders)) {
+        case CopyEnd::Copied: ++keysCopied_; break;
+        case CopyEnd::Skipped: UncountFailedCopy(item); break;
+        case CopyEnd::Aborted: return;
+      }
     }
     if (!ProgressStep(copied, total)) return;
   }
@@ -504,16 +614,18 @@ void SortingRun::CopyKeys() {
 
 SortingRun::PreparedCopy SortingRun::PrepareCopy(const KeyPathItem& item, const fs::path& target,
                                                  KnownFolders& folders, bool lookAgain) const {
-  if (!folders.Ensure(target.parent_path(), lookAgain)) {
+  if (FileResult folder = folders.Ensure(target.parent_path(), lookAgain); !folder) {
     PreparedCopy failed;
     failed.Result = PreparedCopy::Outcome::FolderFailed;
+    failed.Failure = std::move(folder);
     return failed;
   }
   PreparedCopy prepared = WriteCopy(item, target);
   // The link into place costs about as much as the write; done here it is
   // spread over the workers instead of queued on the calling thread.
   if (prepared.Result == PreparedCopy::Outcome::Written) {
-    if (prepared.File.Commit())
+    prepared.Failure = prepared.File.Commit();
+    if (prepared.Failure)
       prepared.Copy = PlacedCopy(target);
     else
       prepared.Result = PreparedCopy::Outcome::WriteFailed;
@@ -526,31 +638,38 @@ SortingRun::PreparedCopy SortingRun::WriteCopy(const KeyPathItem& item, const fs
   // failure never leaves a partial key behind, and a key written ahead of
   // an Abort disappears with its result.
   PreparedCopy prepared;
-  bool written;
   if (!item.Bytes.empty()) {
-    written = prepared.File.Write(target, item.Bytes);
+    prepared.Failure = prepared.File.Write(target, item.Bytes);
   } else {
     Bytes bytes = spareBuffers_.Take();
-    written = ReadWholeFile(keyFolder_ / item.CurrentPath, UINTMAX_MAX, bytes) &&
-              prepared.File.Write(target, bytes);
+    const fs::path source = keyFolder_ / item.CurrentPath;
+    if (ReadWholeFile(source, UINTMAX_MAX, bytes))
+      prepared.Failure = prepared.File.Write(target, bytes);
+    else
+      prepared.Failure = FileResult(FileFailure::Other, "cannot read", source, "исходный файл не читается");
     spareBuffers_.Give(std::move(bytes));
   }
-  prepared.Result = written ? PreparedCopy::Outcome::Written : PreparedCopy::Outcome::WriteFailed;
+  prepared.Result = prepared.Failure ? PreparedCopy::Outcome::Written : PreparedCopy::Outcome::WriteFailed;
   return prepared;
 }
 
-bool SortingRun::FinishCopy(const KeyPathItem& item, const fs::path& target, PreparedCopy prepared,
-                            KnownFolders& folders) {
+SortingRun::CopyEnd SortingRun::FinishCopy(const KeyPathItem& item, const fs::path& target,
+                                           PreparedCopy prepared, KnownFolders& folders) {
   using Outcome = PreparedCopy::Outcome;
+  // Whether the user was just asked about this key's folder: the question
+  // about its copy that follows is about the same failure.
+  bool askedAboutFolder = false;
   while (true) {
     if (prepared.Result == Outcome::FolderFailed) {
-      MessageAnswer answer = AskAbortRetryIgnore({"Не могу создать папку", PathText(target.parent_path())});
-      if (answer == MessageAnswer::Abort) return false;
+      MessageAnswer answer = AskAbortRetryIgnore(
+          {"Не могу создать папку", PathText(target.parent_path()), FailureLine(prepared.Failure)});
+      if (answer == MessageAnswer::Abort) return CopyEnd::Aborted;
       if (answer == MessageAnswer::Retry) {
         prepared = PrepareCopy(item, target, folders, true);
         continue;
       }
       // Ignore goes on to the copy, which then tells what it met.
+      askedAboutFolder = true;
       prepared = WriteCopy(item, target);
     }
     if (prepared.Result == Outcome::Written) {
@@ -558,13 +677,17 @@ bool SortingRun::FinishCopy(const KeyPathItem& item, const fs::path& target, Pre
         prepared.Copy.Keep();
         break;
       }
-      if (prepared.File.Commit()) break;
+      prepared.Failure = prepared.File.Commit();
+      if (prepared.Failure) break;
       prepared.Result = Outcome::WriteFailed;
     }
-    MessageAnswer answer = AskAbortRetryIgnore(
-        {"Не могу скопировать файл", PathText(keyFolder_ / item.CurrentPath), "в файл", PathText(target)});
-    if (answer == MessageAnswer::Abort) return false;
-    if (answer != MessageAnswer::Retry) return true;
+    MessageAnswer answer =
+        AskAbortRetryIgnore({"Не могу скопировать файл", PathText(keyFolder_ / item.CurrentPath), "в файл",
+                             PathText(target), FailureLine(prepared.Failure)},
+                            askedAboutFolder);
+    askedAboutFolder = false;
+    if (answer == MessageAnswer::Abort) return CopyEnd::Aborted;
+    if (answer != MessageAnswer::Retry) return CopyEnd::Skipped;
     prepared = PrepareCopy(item, target, folders, true);
   }
 
@@ -579,12 +702,17 @@ bool SortingRun::FinishCopy(const KeyPathItem& item, const fs::path& target, Pre
     ownerAccessKnown_ = !ec;
   }
   if (ownerAccessNeeded_) fs::permissions(target, ownerAccess, fs::perm_options::add, ec);
-  return true;
+  return CopyEnd::Copied;
 }
 
-MessageAnswer SortingRun::AskAbortRetryIgnore(std::vector<std::string> lines) {
-  MessageAnswer answer =
-      ui_.Show(MessageIcon::Warning, MessageButtons::AbortRetryIgnore, 2, std::move(lines));
+MessageAnswer SortingRun::AskAbortRetryIgnore(std::vector<std::string> lines, bool followUp) {
+  Message message;
+  message.Icon = MessageIcon::Warning;
+  message.Buttons = MessageButtons::AbortRetryIgnore;
+  message.DefaultButton = 2;
+  message.Lines = std::move(lines);
+  message.FollowUp = followUp;
+  MessageAnswer answer = ui_.ShowMessage(message);
   if (answer == MessageAnswer::Abort) {
     ui_.ForceUnload();
     progress_.StopRequested = true;
@@ -619,7 +747,22 @@ void SortingRun::WriteRunFiles() {
   std::span<const unsigned char> readme = Resource("README");
   std::string data(readme.begin(), readme.end());
   data += Utf8ToCp1251(block);
-  WriteFileReplacing(SortedFolder / "ReadMe.txt", std::string_view(data));
+  const fs::path readMe = SortedFolder / "ReadMe.txt";
+  WriteRunFile(readMe, [&] { return WriteFileReplacing(readMe, std::string_view(data)); });
+}
+
+bool SortingRun::WriteRunFile(const fs::path& path, const std::function<FileResult()>& write) {
+  // Asked about as a key's copy is: the sorted folder is complete only
+  // with its run files, and a skipped one is listed for the caller.
+  while (true) {
+    const FileResult written = write();
+    if (written) return true;
+    const MessageAnswer answer =
+        AskAbortRetryIgnore({"Не могу записать файл", PathText(path), FailureLine(written)});
+    if (answer == MessageAnswer::Retry) continue;
+    FailedRunFiles.push_back(path);
+    return answer != MessageAnswer::Abort;
+  }
 }
 
 void SortingRun::WriteAltNameLists() {
@@ -640,12 +783,12 @@ void SortingRun::WriteAltNameLists() {
   };
   const bool lowCase = settings_.LowCase;
 
-  {
+  const fs::path existing = SortedFolder / "ExistingNames.csv";
+  const bool goOn = WriteRunFile(existing, [&]() -> FileResult {
     // The rows may come to far more than the other lists (one per distinct
     // product name, and a key's name may fill the key), so they go to the
-    // file one by one rather than joined and converted whole. A row that
-    // cannot be read back leaves the list unwritten, as a failed write does.
-    StreamedFile file(SortedFolder / "ExistingNames.csv");
+    // file one by one rather than joined and converted whole.
+    StreamedFile file(existing);
     file.Append(header("Список встретившихся названий продуктов", reader_.ProductRowsCount()));
     file.Append(Utf8ToCp1251("ID;По ID;По названию;Название;Поддержка"));
     file.Append(CRLF);
@@ -656,17 +799,29 @@ void SortingRun::WriteAltNameLists() {
       file.Append(Utf8ToCp1251(row));
     });
     file.Append(CRLF);
-    if (complete) file.Commit();
+    // A row that cannot be read back from the list's spill file leaves the
+    // list unwritten rather than short.
+    if (!complete)
+      return FileResult::FromSystem("cannot write", existing, std::make_error_code(std::errc::io_error));
+    return file.Commit();
+  });
+  if (!goOn) return;
+  struct List {
+    const char* Name;
+    std::string Text;
+  };
+  const List lists[] = {
+      {"KnownIDs.txt", header("Список поддерживаемых идентификаторов", products_.KnownIdsCount()) +
+                           resource("KNOWNIDS", lowCase)},
+      {"KnownNames.txt", header("Список сигнатур названий продуктов", products_.KnownNamesCount()) +
+                             resource("KNOWNNAMES", lowCase)},
+      {"OftenNames.txt", header("Список дополнительно сортируемых продуктов", products_.OftenNamesCount()) +
+                             resource("OFTENNAMES", false)},
+  };
+  for (const List& list : lists) {
+    const fs::path path = SortedFolder / list.Name;
+    if (!WriteRunFile(path, [&] { return WriteFileReplacing(path, std::string_view(list.Text)); })) return;
   }
-  WriteFileReplacing(SortedFolder / "KnownIDs.txt",
-                     header("Список поддерживаемых идентификаторов", products_.KnownIdsCount()) +
-                         resource("KNOWNIDS", lowCase));
-  WriteFileReplacing(SortedFolder / "KnownNames.txt",
-                     header("Список сигнатур названий продуктов", products_.KnownNamesCount()) +
-                         resource("KNOWNNAMES", lowCase));
-  WriteFileReplacing(SortedFolder / "OftenNames.txt",
-                     header("Список дополнительно сортируемых продуктов", products_.OftenNamesCount()) +
-                         resource("OFTENNAMES", false));
 }
 
 void SortingRun::ShowSummary() {
@@ -699,7 +854,17 @@ void SortingRun::ShowSummary() {
     if (ExpiredCount > 0) lines.push_back("Истекших:\t\t" + std::to_string(ExpiredCount));
     if (UnknownCount > 0) lines.push_back("Неизвестных:\t\t" + std::to_string(UnknownCount));
     if (IgnoredCount > 0) lines.push_back("Проигнорированных:\t" + std::to_string(IgnoredCount));
+    if (!FailedCopies.empty()) lines.push_back("Не скопировано:\t\t" + std::to_string(FailedCopies.size()));
     summaryLines_ = lines;
+    if (keysCopied_ == 0) {
+      // Every copy failed: there is no folder to open.
+      lines.push_back("");
+      lines.push_back("Ни один ключ не скопирован.");
+      summaryLines_ = lines;
+      ui_.Show(MessageIcon::Warning, MessageButtons::Ok, 1, std::move(lines));
+      ui_.ForceUnload();
+      return;
+    }
     lines.push_back("");
     lines.push_back("Открыть папку с ключами в окне проводника?");
     MessageAnswer answer = ui_.Show(MessageIcon::Information, MessageButtons::YesNo, 1, std::move(lines));

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -16,6 +17,7 @@
 #include "run/KeyPathList.h"
 #include "run/SpareBuffers.h"
 #include "settings/AppSettings.h"
+#include "shared/FileIo.h"
 #include "shared/Md5.h"
 #include "shared/Platform.h"
 #include "shared/Progress.h"
@@ -79,6 +81,15 @@ class SortingRun {
   // the order met. Unlike the flags above it outlives the reset of a scan
   // that found no keys, so a caller can still tell what was passed over.
   std::vector<std::filesystem::path> UnreadableFolders;
+  // The key files the reading pass could not read (no permission, an I/O
+  // error), in list order: they are in no count of the summary.
+  std::vector<std::filesystem::path> UnreadableFiles;
+  // The keys whose copy failed and was skipped, as their source paths in
+  // list order. The summary's counts leave them out: they count what is in
+  // the sorted folder.
+  std::vector<std::filesystem::path> FailedCopies;
+  // The run files (read-me, lists) that could not be written.
+  std::vector<std::filesystem::path> FailedRunFiles;
   // Whether different keys with equal new names were marked with "~".
   bool DuplicatesMarked = false;
 
@@ -112,8 +123,17 @@ class SortingRun {
   // every 100 ms; false when the user asked to stop.
   bool ProgressStep(std::int32_t count, std::int32_t total);
 
-  // SortedFolder: the first name of the series that does not exist yet.
+  // SortedFolder: the first name of the series that does not exist yet,
+  // made at once, so that no other run can take it too.
   void ChooseSortedFolder();
+  // Removes the sorted folder made for this run when no key went into it.
+  void DropEmptySortedFolder();
+  // Tells the user about the files the reading pass could not read.
+  void ShowUnreadableFiles();
+  // A key whose copy was skipped leaves the counts of the summary.
+  void UncountFailedCopy(const KeyPathItem& item);
+  // Writes one run file; false when the user chose to abort the run.
+  bool WriteRunFile(const std::filesystem::path& path, const std::function<FileResult()>& write);
   // The copying pass after the sorted folder is chosen.
   void CopyKeys();
   struct PreparedCopy;
@@ -125,10 +145,11 @@ class SortingRun {
                            KnownFolders& folders, bool lookAgain) const;
   PreparedCopy WriteCopy(const KeyPathItem& item, const std::filesystem::path& target) const;
   // The rest, on the calling thread in list order: the key's name, or the
-  // questions about a failure. False when the pass must end (Abort).
-  bool FinishCopy(const KeyPathItem& item, const std::filesystem::path& target, PreparedCopy prepared,
-                  KnownFolders& folders);
-  MessageAnswer AskAbortRetryIgnore(std::vector<std::string> lines);
+  // questions about a failure.
+  enum class CopyEnd { Copied, Skipped, Aborted };
+  CopyEnd FinishCopy(const KeyPathItem& item, const std::filesystem::path& target, PreparedCopy prepared,
+                     KnownFolders& folders);
+  MessageAnswer AskAbortRetryIgnore(std::vector<std::string> lines, bool followUp = false);
   void WriteAltNameLists();
   void ShowSummary();
 
@@ -153,6 +174,9 @@ class SortingRun {
   // Buffers the workers of both passes read into (the copying pass for keys
   // read again); shared between threads, hence usable from const members.
   mutable SpareBuffers spareBuffers_;
+  // Whether this run made SortedFolder itself, and how many keys it put there.
+  bool sortedFolderMade_ = false;
+  std::int32_t keysCopied_ = 0;
   bool ownerAccessKnown_ = false;
   bool ownerAccessNeeded_ = true;
   std::vector<std::string> summaryLines_;

@@ -15,10 +15,6 @@ namespace fs = std::filesystem;
 
 namespace file_io {
 
-void SetError(std::string* error, const std::string& text) {
-  if (error != nullptr) *error = ValidUtf8(text);
-}
-
 namespace {
 std::uint64_t Mix(std::uint64_t x) {
   x ^= x >> 30;
@@ -56,7 +52,35 @@ fs::path TemporaryNameFor(const fs::path& target, unsigned attempt) {
 
 }  // namespace file_io
 
-using file_io::SetError;
+FileResult::FileResult(FileFailure failure, std::string doing, const fs::path& path, std::string reason)
+    : failure_(failure), reason_(ValidUtf8(reason)) {
+  text_ = std::move(doing);
+  text_ += ' ';
+  text_ += PathText(path);
+  text_ += ": ";
+  text_ += reason_;
+}
+
+FileResult FileResult::FromSystem(std::string doing, const fs::path& path, std::error_code code) {
+  return FileResult(file_io::FailureOf(code), std::move(doing), path, file_io::SystemWords(code));
+}
+
+std::string FileResult::UserReason() const {
+  switch (failure_) {
+    case FileFailure::None: return {};
+    case FileFailure::NoSpace: return "недостаточно места на диске";
+    case FileFailure::TooLarge: return "файл слишком велик для этого диска";
+    case FileFailure::ReadOnly: return "диск доступен только для чтения";
+    case FileFailure::AccessDenied: return "нет прав доступа";
+    case FileFailure::NotAFile: return "на месте файла находится папка, устройство или канал";
+    case FileFailure::NotAFolder: return "на месте папки находится файл";
+    case FileFailure::Missing: return "папка не найдена";
+    case FileFailure::Other: break;
+  }
+  return reason_;
+}
+
+std::string FailureLine(const FileResult& failure) { return "Причина: " + failure.UserReason() + "."; }
 
 bool ListFolder(const fs::path& folder, FolderListing& listing) {
   const bool listed = file_io::ReadFolder(folder, listing);
@@ -94,60 +118,84 @@ PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
   return *this;
 }
 
-StreamedFile::StreamedFile(const fs::path& target) { file_.Write(target, {}, &failure_); }
+StreamedFile::StreamedFile(const fs::path& target) : failure_(file_.Write(target, {})) {}
 
 bool StreamedFile::Flush() {
-  if (buffer_.empty() || !failure_.empty()) return failure_.empty();
+  if (buffer_.empty() || !failure_) return static_cast<bool>(failure_);
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(buffer_.data());
-  const bool written = file_.Append({bytes, buffer_.size()}, &failure_);
+  failure_ = file_.Append({bytes, buffer_.size()});
   buffer_.clear();
-  if (!written && failure_.empty()) failure_ = "write failed";
-  return written;
+  return static_cast<bool>(failure_);
 }
 
 bool StreamedFile::Append(std::string_view bytes) {
-  if (!failure_.empty()) return false;
+  if (!failure_) return false;
   buffer_.append(bytes);
   // Rows come a line at a time; a few large writes serve them all.
   constexpr std::size_t kFlushAt = 64 * 1024;
   return buffer_.size() < kFlushAt || Flush();
 }
 
-bool StreamedFile::Commit(std::string* error) {
-  if (Flush() && failure_.empty() && file_.Commit(&failure_)) {
-    failure_ = "committed before";  // a second Commit has nothing to put in place
-    return true;
+FileResult StreamedFile::Commit() {
+  if (Flush()) failure_ = file_.Commit();
+  FileResult result = failure_;
+  if (result) {
+    // A second Commit has nothing to put in place.
+    failure_ = FileResult(FileFailure::Other, "cannot write", fs::path(), "committed before");
   }
-  if (failure_.empty()) failure_ = "write failed";
-  SetError(error, failure_);
   Discard();
-  return false;
+  return result;
 }
 
 void StreamedFile::Discard() noexcept {
   file_.Discard();
   buffer_.clear();
-  if (failure_.empty()) failure_ = "discarded";  // short: no allocation that could throw
 }
 
-bool WriteFileReplacing(const fs::path& target, std::span<const std::uint8_t> data, std::string* error) {
-  PendingFile file;
-  return file.Write(target, data, error) && file.Commit(error);
-}
+namespace {
 
-bool WriteFileReplacing(const fs::path& target, std::string_view data, std::string* error) {
-  return WriteFileReplacing(
-      target, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()),
-      error);
-}
-
-bool CopyFileReplacing(const fs::path& source, const fs::path& target, std::string* error) {
-  std::optional<Bytes> data = ReadWholeFile(source);
-  if (!data) {
-    SetError(error, "cannot read " + PathText(source));
-    return false;
+// The file a write to target replaces: past every symbolic link, so that
+// the link stays and the file it names gets the new bytes. Refused when
+// that is a folder, a device or a pipe, or when the links go round.
+FileResult FinalTarget(const fs::path& target, fs::path& final) {
+  final = target;
+  // As many links as Linux follows before it gives up on a loop.
+  for (int hops = 0; hops < 40; ++hops) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(final, ec))) {
+      if (file_io::ExistsButIsNoPlainFile(final))
+        return FileResult(FileFailure::NotAFile, "cannot replace", target, "not a regular file");
+      return {};
+    }
+    fs::path next = fs::read_symlink(final, ec);
+    if (ec) return FileResult::FromSystem("cannot write", target, ec);
+    final = next.is_absolute() ? next : final.parent_path() / next;
   }
-  return WriteFileReplacing(target, std::span<const std::uint8_t>(*data), error);
+  return FileResult::FromSystem("cannot write", target,
+                                std::make_error_code(std::errc::too_many_symbolic_link_levels));
+}
+
+}  // namespace
+
+FileResult WriteFileReplacing(const fs::path& target, std::span<const std::uint8_t> data) {
+  fs::path final;
+  FileResult result = FinalTarget(target, final);
+  if (!result) return result;
+  PendingFile file;
+  result = file.Write(final, data);
+  if (!result) return result;
+  return file.Commit();
+}
+
+FileResult WriteFileReplacing(const fs::path& target, std::string_view data) {
+  return WriteFileReplacing(
+      target, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()));
+}
+
+FileResult CopyFileReplacing(const fs::path& source, const fs::path& target) {
+  std::optional<Bytes> data = ReadWholeFile(source);
+  if (!data) return FileResult(FileFailure::Other, "cannot read", source, "исходный файл не читается");
+  return WriteFileReplacing(target, std::span<const std::uint8_t>(*data));
 }
 
 }  // namespace vostrel

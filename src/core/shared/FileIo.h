@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "shared/Paths.h"
@@ -23,16 +24,59 @@ namespace vostrel {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// Why writing a file failed, as far as a message to the user can say it.
+enum class FileFailure {
+  None,
+  NoSpace,       // the disk (or the user's quota) is full
+  TooLarge,      // larger than the file system or a limit allows
+  ReadOnly,      // a read-only file system or medium
+  AccessDenied,  // no permission
+  NotAFile,      // the target is a folder, a device or a pipe
+  NotAFolder,    // a file stands where a folder should be
+  Missing,       // the folder does not exist
+  Other,
+};
+
+// The outcome of a file operation that can fail: success, or the kind of
+// failure with the system's own words for it. Callers must look at it: a
+// write that failed and is taken for done loses the user's data.
+class [[nodiscard]] FileResult {
+ public:
+  FileResult() = default;
+  // doing: what failed ("cannot write"), for the log text.
+  FileResult(FileFailure failure, std::string doing, const std::filesystem::path& path, std::string reason);
+  // The failure the system reported as code (errno values on Linux, the
+  // system's error numbers on Windows).
+  static FileResult FromSystem(std::string doing, const std::filesystem::path& path, std::error_code code);
+
+  explicit operator bool() const { return failure_ == FileFailure::None; }
+  FileFailure Failure() const { return failure_; }
+  // "cannot write <path>: <reason>", for logs and tests (UTF-8).
+  const std::string& Text() const { return text_; }
+  // The reason in the user's words, for a message ("недостаточно места на
+  // диске"); the system's own words where there are none of ours.
+  std::string UserReason() const;
+
+ private:
+  FileFailure failure_ = FileFailure::None;
+  std::string reason_;
+  std::string text_;
+};
+
+// The line a message gives the reason in: "Причина: <UserReason>."
+std::string FailureLine(const FileResult& failure);
+
 // The file's bytes, or nothing when it cannot be read or is larger than
 // maxSize (checked before anything is read). Only plain files are opened:
 // a pipe or a device could block or never end.
-std::optional<Bytes> ReadWholeFile(const std::filesystem::path& path, std::uintmax_t maxSize = UINTMAX_MAX);
+[[nodiscard]] std::optional<Bytes> ReadWholeFile(const std::filesystem::path& path,
+                                                 std::uintmax_t maxSize = UINTMAX_MAX);
 // The same into data, whose capacity is used again: for reading many files.
 // data is left empty when the answer is false.
-bool ReadWholeFile(const std::filesystem::path& path, std::uintmax_t maxSize, Bytes& data);
+[[nodiscard]] bool ReadWholeFile(const std::filesystem::path& path, std::uintmax_t maxSize, Bytes& data);
 // The first size bytes of the file into data; false (data empty) when it
 // cannot be opened or holds fewer. The caller has checked what the file is.
-bool ReadFileStart(const std::filesystem::path& path, std::size_t size, Bytes& data);
+[[nodiscard]] bool ReadFileStart(const std::filesystem::path& path, std::size_t size, Bytes& data);
 
 // A folder's entries by name, each kind sorted (the system's own order of
 // code units), so that every listing of the same tree gives one order.
@@ -48,7 +92,7 @@ struct FolderListing {
 // Lists folder into listing, at any path length. False when the folder
 // cannot be listed; an error part way through leaves the entries read so
 // far.
-bool ListFolder(const std::filesystem::path& folder, FolderListing& listing);
+[[nodiscard]] bool ListFolder(const std::filesystem::path& folder, FolderListing& listing);
 
 // A file written in its target's folder, waiting to take the target's
 // name. Until Commit the target is untouched; a pending file that is
@@ -83,29 +127,26 @@ class PendingFile {
   ~PendingFile() { Discard(); }
 
   // Writes data to a new file for target (one open and one write; a named
-  // file is closed here, an unnamed one stays open until Commit). False,
-  // with error set, when that fails; nothing is left on disk then.
-  bool Write(const std::filesystem::path& target, std::span<const std::uint8_t> data,
-             std::string* error = nullptr);
+  // file is closed here, an unnamed one stays open until Commit). Nothing
+  // is left on disk when that fails.
+  FileResult Write(const std::filesystem::path& target, std::span<const std::uint8_t> data);
   // Gives the written file the target's name, replacing a file of that
   // name. A link cannot replace, so an unnamed file that replaces one is
   // linked under a short temporary name and renamed over it: only then,
   // between two calls, could a killed process leave a named file behind
   // (on Windows between telling the system to keep the file and renaming
-  // it). False, with error set and the written file removed, when that
-  // fails.
-  bool Commit(std::string* error = nullptr);
+  // it). The written file is removed when that fails.
+  FileResult Commit();
   // Removes the written file, if any.
   void Discard() noexcept;
   bool Pending() const { return !temporary_.empty() || handle_ != -1; }
-  // Adds data to the end of a written, uncommitted file. False, with error
-  // set, when that fails; the file stays pending (and is removed when
-  // dropped).
-  bool Append(std::span<const std::uint8_t> data, std::string* error = nullptr);
+  // Adds data to the end of a written, uncommitted file. When that fails
+  // the file stays pending (and is removed when dropped).
+  FileResult Append(std::span<const std::uint8_t> data);
 
  private:
-  bool WriteNamed(std::span<const std::uint8_t> data, std::string* error);
-  bool CommitUnnamed(std::string* error);
+  FileResult WriteNamed(std::span<const std::uint8_t> data);
+  FileResult CommitUnnamed();
 
   bool allowUnnamed_ = true;
   std::filesystem::path target_;
@@ -129,31 +170,32 @@ class StreamedFile {
   StreamedFile& operator=(const StreamedFile&) = delete;
   ~StreamedFile() { Discard(); }
 
+  // False once anything failed; Commit then tells why.
   bool Append(std::string_view bytes);
-  // Writes what is left and puts the file in place. False, with error set
-  // and the written file removed, when anything failed.
-  bool Commit(std::string* error = nullptr);
+  // Writes what is left and puts the file in place; the written file is
+  // removed when anything failed.
+  FileResult Commit();
   void Discard() noexcept;
 
  private:
   bool Flush();
 
   PendingFile file_;
-  std::string buffer_;   // pieces gathered into fewer writes
-  std::string failure_;  // why the file cannot be committed; empty while it can
+  std::string buffer_;  // pieces gathered into fewer writes
+  FileResult failure_;  // why the file cannot be committed; success while it can
 };
 
-// Writes data to target through a PendingFile. On failure returns false,
-// sets error (UTF-8, for messages) and leaves target as it was.
-bool WriteFileReplacing(const std::filesystem::path& target, std::span<const std::uint8_t> data,
-                        std::string* error = nullptr);
-bool WriteFileReplacing(const std::filesystem::path& target, std::string_view data,
-                        std::string* error = nullptr);
+// Writes data to a file the user named, through a PendingFile; on failure
+// the target is as it was. A target that exists and is not a plain file (a
+// folder, a device, a pipe) is refused rather than replaced by one; a
+// symbolic link is written through: the file it names is replaced and the
+// link stays.
+FileResult WriteFileReplacing(const std::filesystem::path& target, std::span<const std::uint8_t> data);
+FileResult WriteFileReplacing(const std::filesystem::path& target, std::string_view data);
 
 // Copies source to target the same way; the copy is a plain file with the
 // permissions new files get (no attributes of the source carried over; on
 // Windows none at all).
-bool CopyFileReplacing(const std::filesystem::path& source, const std::filesystem::path& target,
-                       std::string* error = nullptr);
+FileResult CopyFileReplacing(const std::filesystem::path& source, const std::filesystem::path& target);
 
 }  // namespace vostrel

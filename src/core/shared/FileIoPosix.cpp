@@ -1,10 +1,10 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <system_error>
 
 #include "shared/FileIo.h"
@@ -13,12 +13,13 @@
 namespace vostrel {
 
 namespace fs = std::filesystem;
-using file_io::SetError;
 using file_io::TemporaryNameFor;
 
 namespace {
 
-std::string Reason(int code) { return std::generic_category().message(code); }
+FileResult Failed(const char* doing, const fs::path& path, int code) {
+  return FileResult::FromSystem(doing, path, std::error_code(code, std::generic_category()));
+}
 
 // Writes all of data; false, with errno set, when the system refuses part
 // of it (a full disk takes what fits and refuses the rest).
@@ -34,6 +35,17 @@ bool WriteAll(int descriptor, std::span<const std::uint8_t> data) {
     done += static_cast<std::size_t>(n);
   }
   return true;
+}
+
+// Writes all of data to a file just opened at descriptor (-1 when the open
+// failed) and closes it; 0, or the reason it failed. A close can report
+// what the writes did not (a full disk on a network file system).
+int WriteAndClose(int descriptor, std::span<const std::uint8_t> data) {
+  if (descriptor < 0) return errno;
+  const bool written = WriteAll(descriptor, data);
+  const int reason = errno;
+  if (::close(descriptor) != 0 && written) return errno;
+  return written ? 0 : reason;
 }
 
 // Gives the unnamed file open at descriptor the name path (never replacing
@@ -112,6 +124,34 @@ bool ReadInto(const fs::path& path, bool toEnd, std::uintmax_t maxSize, Bytes& d
 
 namespace file_io {
 
+FileFailure FailureOf(const std::error_code& code) {
+  // The standard library reports file system errors in either category,
+  // both with errno's numbers.
+  if (code.category() != std::generic_category() && code.category() != std::system_category())
+    return FileFailure::Other;
+  switch (code.value()) {
+    case 0: return FileFailure::None;
+    case ENOSPC:
+    case EDQUOT: return FileFailure::NoSpace;
+    case EFBIG: return FileFailure::TooLarge;
+    case EROFS: return FileFailure::ReadOnly;
+    case EACCES:
+    case EPERM: return FileFailure::AccessDenied;
+    case EISDIR: return FileFailure::NotAFile;
+    case EEXIST:
+    case ENOTDIR: return FileFailure::NotAFolder;
+    case ENOENT: return FileFailure::Missing;
+    default: return FileFailure::Other;
+  }
+}
+
+std::string SystemWords(const std::error_code& code) { return code.message(); }
+
+bool ExistsButIsNoPlainFile(const fs::path& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
+}
+
 bool ReadFolder(const fs::path& folder, FolderListing& listing) {
   std::error_code ec;
   fs::directory_iterator it(folder, ec);
@@ -170,12 +210,10 @@ void PendingFile::Discard() noexcept {
   temporary_.clear();
 }
 
-bool PendingFile::Write(const fs::path& target, std::span<const std::uint8_t> data, std::string* error) {
+FileResult PendingFile::Write(const fs::path& target, std::span<const std::uint8_t> data) {
   Discard();
-  if (target.filename().empty()) {
-    SetError(error, "no file name in " + PathText(target));
-    return false;
-  }
+  if (target.filename().empty())
+    return FileResult(FileFailure::NotAFile, "cannot write", target, "no file name");
   target_ = target;
   if (allowUnnamed_) {
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
@@ -183,72 +221,46 @@ bool PendingFile::Write(const fs::path& target, std::span<const std::uint8_t> da
     if (descriptor >= 0) {
       if (WriteAll(descriptor, data)) {
         handle_ = descriptor;
-        return true;
+        return {};
       }
       const int reason = errno;
       ::close(descriptor);
-      SetError(error, "cannot write " + PathText(target) + ": " + Reason(reason));
-      return false;
+      return Failed("cannot write", target, reason);
     }
-    // File systems without unnamed files refuse in one of these ways (and
-    // kernels before 3.11 take the flag for a folder); they get the named way.
-    const int reason = errno;
-    if (reason != EOPNOTSUPP && reason != EISDIR && reason != EINVAL) {
-      SetError(error, "cannot write " + PathText(target) + ": " + Reason(reason));
-      return false;
-    }
+    // File systems without unnamed files refuse in several ways (kernels
+    // before 3.11 take the flag for a folder), and some refuse for reasons
+    // of their own where an ordinary create succeeds (XFS said "no space
+    // left" with room to spare): whatever the refusal, the named way is
+    // tried, and its own failure, if any, is the one reported.
   }
-  return WriteNamed(data, error);
+  return WriteNamed(data);
 }
 
-bool PendingFile::WriteNamed(std::span<const std::uint8_t> data, std::string* error) {
+FileResult PendingFile::WriteNamed(std::span<const std::uint8_t> data) {
   fs::path temp = TemporaryNameFor(target_, 0);
-  bool written = false;
-  int reason = 0;
-  {
-    errno = 0;
-    std::ofstream out;
-    out.rdbuf()->pubsetbuf(nullptr, 0);  // one write of the whole data
-    out.open(temp, std::ios::binary | std::ios::trunc);
-    if (out) {
-      out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-      if (out) {
-        out.close();
-        written = static_cast<bool>(out);
-      }
-    }
-    // Streams keep no reason of their own; the C library's is the best there is.
-    if (!written) reason = errno;
-  }
-  if (!written) {
-    std::error_code ignored;
-    fs::remove(temp, ignored);
-    std::string why = reason != 0 ? Reason(reason) : std::string("write failed");
-    SetError(error, "cannot write " + PathText(target_) + ": " + why);
-    return false;
+  const int reason =
+      WriteAndClose(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666), data);
+  if (reason != 0) {
+    ::unlink(temp.c_str());
+    return Failed("cannot write", target_, reason);
   }
   temporary_ = std::move(temp);
-  return true;
+  return {};
 }
 
-bool PendingFile::Commit(std::string* error) {
-  if (handle_ != -1) return CommitUnnamed(error);
-  if (temporary_.empty()) {
-    SetError(error, "nothing written for " + PathText(target_));
-    return false;
-  }
-  std::error_code ec;
-  fs::rename(temporary_, target_, ec);
-  if (ec) {
+FileResult PendingFile::Commit() {
+  if (handle_ != -1) return CommitUnnamed();
+  if (temporary_.empty()) return FileResult(FileFailure::Other, "cannot write", target_, "nothing written");
+  if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    const int reason = errno;
     Discard();
-    SetError(error, "cannot replace " + PathText(target_) + ": " + ec.message());
-    return false;
+    return Failed("cannot replace", target_, reason);
   }
   temporary_.clear();
-  return true;
+  return {};
 }
 
-bool PendingFile::CommitUnnamed(std::string* error) {
+FileResult PendingFile::CommitUnnamed() {
   const int descriptor = static_cast<int>(handle_);
   int reason = LinkDescriptor(descriptor, target_);
   if (reason == EEXIST) {
@@ -271,37 +283,26 @@ bool PendingFile::CommitUnnamed(std::string* error) {
     std::optional<Bytes> data = ReadDescriptor(descriptor);
     const int readReason = errno;
     Discard();
-    if (!data) {
-      SetError(error, "cannot write " + PathText(target_) + ": " + Reason(readReason));
-      return false;
-    }
-    return WriteNamed(*data, error) && Commit(error);
+    if (!data) return Failed("cannot write", target_, readReason);
+    FileResult written = WriteNamed(*data);
+    if (!written) return written;
+    return Commit();
   }
   Discard();  // a name, once given, keeps the file
-  if (reason != 0) {
-    SetError(error, "cannot replace " + PathText(target_) + ": " + Reason(reason));
-    return false;
-  }
-  return true;
+  if (reason != 0) return Failed("cannot replace", target_, reason);
+  return {};
 }
 
-bool PendingFile::Append(std::span<const std::uint8_t> data, std::string* error) {
-  if (!Pending()) {
-    SetError(error, "nothing written for " + PathText(target_));
-    return false;
-  }
+FileResult PendingFile::Append(std::span<const std::uint8_t> data) {
+  if (!Pending()) return FileResult(FileFailure::Other, "cannot write", target_, "nothing written");
   if (handle_ != -1) {
-    if (WriteAll(static_cast<int>(handle_), data)) return true;
-    SetError(error, "cannot write " + PathText(target_) + ": " + Reason(errno));
-    return false;
+    if (WriteAll(static_cast<int>(handle_), data)) return {};
+    return Failed("cannot write", target_, errno);
   }
-  errno = 0;
-  std::ofstream out(temporary_, std::ios::binary | std::ios::app);
-  out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-  out.close();
-  if (out) return true;
-  SetError(error, "cannot write " + PathText(target_) + ": " + (errno != 0 ? Reason(errno) : "write failed"));
-  return false;
+  const int reason =
+      WriteAndClose(::open(temporary_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY), data);
+  if (reason != 0) return Failed("cannot write", target_, reason);
+  return {};
 }
 
 }  // namespace vostrel

@@ -11,8 +11,15 @@ namespace vostrel::file_io {
 // The entries of folder into listing, unsorted (see ListFolder).
 bool ReadFolder(const std::filesystem::path& folder, FolderListing& listing);
 
-// Sets *error, when asked for, to text made valid UTF-8.
-void SetError(std::string* error, const std::string& text);
+// What a failure the system reported as code means for the user.
+FileFailure FailureOf(const std::error_code& code);
+// The system's own words for code, as UTF-8.
+std::string SystemWords(const std::error_code& code);
+
+// Whether path names something that exists and is not a plain file (a
+// folder, a device, a pipe), which a write must not replace. path is the
+// final one, past any symbolic link.
+bool ExistsButIsNoPlainFile(const std::filesystem::path& path);
 
 // A short name in the target's folder for the file written before it takes
 // the target's name: "." and 11 lower-case letters and digits and ".tmp".

@@ -23,7 +23,6 @@
 namespace vostrel {
 
 namespace fs = std::filesystem;
-using file_io::SetError;
 using file_io::TemporaryNameFor;
 
 namespace {
@@ -56,6 +55,10 @@ std::string Reason(DWORD code) {
   WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), size, nullptr,
                       nullptr);
   return utf8;
+}
+
+FileResult Failed(const char* doing, const fs::path& path, DWORD code) {
+  return FileResult::FromSystem(doing, path, std::error_code(static_cast<int>(code), std::system_category()));
 }
 
 // Writes all of data; false, with the last error set, when the system
@@ -161,6 +164,50 @@ bool ReadInto(HANDLE file, bool toEnd, std::uintmax_t maxSize, Bytes& data) {
 
 namespace file_io {
 
+FileFailure FailureOf(const std::error_code& code) {
+  if (code.category() != std::system_category()) {
+    // The standard library's own findings come as errno values.
+    if (code == std::errc::no_such_file_or_directory) return FileFailure::Missing;
+    if (code == std::errc::not_a_directory || code == std::errc::file_exists) return FileFailure::NotAFolder;
+    if (code == std::errc::is_a_directory) return FileFailure::NotAFile;
+    if (code == std::errc::permission_denied) return FileFailure::AccessDenied;
+    if (code == std::errc::no_space_on_device) return FileFailure::NoSpace;
+    if (code == std::errc::read_only_file_system) return FileFailure::ReadOnly;
+    return FileFailure::Other;
+  }
+  switch (static_cast<DWORD>(code.value())) {
+    case ERROR_SUCCESS: return FileFailure::None;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return FileFailure::NoSpace;
+    case ERROR_FILE_TOO_LARGE: return FileFailure::TooLarge;
+    case ERROR_WRITE_PROTECT: return FileFailure::ReadOnly;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION: return FileFailure::AccessDenied;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+    case ERROR_DIRECTORY: return FileFailure::NotAFolder;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: return FileFailure::Missing;
+    default: return FileFailure::Other;
+  }
+}
+
+std::string SystemWords(const std::error_code& code) {
+  if (code.category() != std::system_category()) return code.message();
+  return Reason(static_cast<DWORD>(code.value()));
+}
+
+bool ExistsButIsNoPlainFile(const fs::path& path) {
+  // A device or a pipe ("\\.\PIPE\…") is told by its name, not opened:
+  // opening a pipe would connect to it.
+  const std::wstring& text = path.native();
+  if (text.starts_with(L"\\\\.\\") || text.starts_with(L"//./")) return true;
+  const DWORD attributes = GetFileAttributesW(LongPath(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0;
+}
+
 // The system's own listing: the type of each entry comes with its name,
 // where the standard library's asks the system about every entry once
 // more, and it lists folders whose path is past 260 characters.
@@ -231,17 +278,15 @@ void PendingFile::Discard() noexcept {
   temporary_.clear();
 }
 
-bool PendingFile::Write(const fs::path& target, std::span<const std::uint8_t> data, std::string* error) {
+FileResult PendingFile::Write(const fs::path& target, std::span<const std::uint8_t> data) {
   Discard();
-  if (target.filename().empty()) {
-    SetError(error, "no file name in " + PathText(target));
-    return false;
-  }
+  if (target.filename().empty())
+    return FileResult(FileFailure::NotAFile, "cannot write", target, "no file name");
   target_ = target;
-  return WriteNamed(data, error);
+  return WriteNamed(data);
 }
 
-bool PendingFile::WriteNamed(std::span<const std::uint8_t> data, std::string* error) {
+FileResult PendingFile::WriteNamed(std::span<const std::uint8_t> data) {
   HANDLE file = INVALID_HANDLE_VALUE;
   fs::path temporary;
   DWORD reason = 0;
@@ -253,28 +298,21 @@ bool PendingFile::WriteNamed(std::span<const std::uint8_t> data, std::string* er
     reason = GetLastError();
     if (reason != ERROR_FILE_EXISTS && reason != ERROR_ALREADY_EXISTS) break;
   }
-  if (file == INVALID_HANDLE_VALUE) {
-    SetError(error, "cannot write " + PathText(target_) + ": " + Reason(reason));
-    return false;
-  }
+  if (file == INVALID_HANDLE_VALUE) return Failed("cannot write", target_, reason);
   // Where a file system cannot mark a file (some network shares), the
   // file is still removed by name when dropped; only a killed process
   // would leave it there.
   MarkForDeletion(file, true);
   handle_ = reinterpret_cast<std::intptr_t>(file);
   temporary_ = std::move(temporary);
-  if (WriteAll(file, data)) return true;
+  if (WriteAll(file, data)) return {};
   reason = GetLastError();
   Discard();
-  SetError(error, "cannot write " + PathText(target_) + ": " + Reason(reason));
-  return false;
+  return Failed("cannot write", target_, reason);
 }
 
-bool PendingFile::Commit(std::string* error) {
-  if (handle_ == -1) {
-    SetError(error, "nothing written for " + PathText(target_));
-    return false;
-  }
+FileResult PendingFile::Commit() {
+  if (handle_ == -1) return FileResult(FileFailure::Other, "cannot write", target_, "nothing written");
   const HANDLE file = AsHandle(handle_);
   const fs::path target = LongPath(target_);
   MarkForDeletion(file, false);
@@ -282,8 +320,11 @@ bool PendingFile::Commit(std::string* error) {
   if (reason == ERROR_ACCESS_DENIED) reason = RenameOverProtected(file, target, reason);
   if (reason != 0) {
     Discard();
-    SetError(error, "cannot replace " + PathText(target_) + ": " + Reason(reason));
-    return false;
+    // The system refuses a rename over a folder as it refuses one it may
+    // not make; the user is told which it was.
+    if (reason == ERROR_ACCESS_DENIED && file_io::ExistsButIsNoPlainFile(target_))
+      return FileResult(FileFailure::NotAFile, "cannot replace", target_, Reason(reason));
+    return Failed("cannot replace", target_, reason);
   }
   CloseHandle(file);
   handle_ = -1;
@@ -293,17 +334,13 @@ bool PendingFile::Commit(std::string* error) {
   // it was made. A failure leaves a complete file with an attribute too
   // many, which is no reason to fail the write.
   SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
-  return true;
+  return {};
 }
 
-bool PendingFile::Append(std::span<const std::uint8_t> data, std::string* error) {
-  if (handle_ == -1) {
-    SetError(error, "nothing written for " + PathText(target_));
-    return false;
-  }
-  if (WriteAll(AsHandle(handle_), data)) return true;
-  SetError(error, "cannot write " + PathText(target_) + ": " + Reason(GetLastError()));
-  return false;
+FileResult PendingFile::Append(std::span<const std::uint8_t> data) {
+  if (handle_ == -1) return FileResult(FileFailure::Other, "cannot write", target_, "nothing written");
+  if (WriteAll(AsHandle(handle_), data)) return {};
+  return Failed("cannot write", target_, GetLastError());
 }
 
 }  // namespace vostrel

@@ -41,6 +41,10 @@ struct Message {
   int DefaultButton = 1;  // 1-based, in the order the buttons are named
   std::string Title = "Vostrel";
   std::vector<std::string> Lines;
+  // A further question about a failure the user has just been asked about
+  // (the copy of a key into a folder that could not be made): a log that
+  // answers for the user names each failure once and leaves it out.
+  bool FollowUp = false;
 
   // The lines joined by CR LF, as the message box shows them.
   std::string Text() const;
