@@ -447,8 +447,8 @@ TEST_F(FileIoTest, NamesOfTheLongestLengthAreWrittenAndReplaced) {
       const fs::path target = dir / PathFromUtf8(name);
       for (const std::string content : {"first", "second, replacing"}) {
         PendingFile file(unnamed);
-        FileResult written =
-            file.Write(target, std::span(reinterpret_cast<const std::uint8_t*>(content.data()), content.size()));
+        FileResult written = file.Write(
+            target, std::span(reinterpret_cast<const std::uint8_t*>(content.data()), content.size()));
         ASSERT_TRUE(written) << written.Text();
         written = file.Commit();
         ASSERT_TRUE(written) << written.Text();
