@@ -141,7 +141,7 @@ struct SortingRunFixture : ::testing::Test {
   std::string LaidOut(const std::filesystem::path& source) {
     p->KeyReader.ReadKey(source);
     const KeyRecord& r = p->KeyReader.Record();
-    return std::string(SortingRun::StateFolder(static_cast<std::int32_t>(r.State))) + "/" +
+    return std::string(SortingRun::StateFolder(r.State)) + "/" +
            GenericUtf8(PathFromUtf8(r.SubFolder + r.NewFileName));
   }
 

@@ -1,6 +1,10 @@
 #pragma once
 // The sorting run: the key folder, its scan, the reading pass, duplicates,
-// the copying pass and the summary.
+// the copying pass and the summary. One class, its parts in files of their
+// own: KeyScan.cpp (the scan), ReadingPass.cpp, NamingLayout.cpp (where
+// each key goes, and the counts by state), CopyingPass.cpp, RunFiles.cpp
+// (the read-me, the lists and the summary); SortingRun.cpp holds the run
+// as a whole.
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -56,7 +60,7 @@ class SortingRun {
   // The text before the last separator of a path; empty when it has none.
   static std::string ParentFolder(std::string_view path);
   // The folder of the new paths for a state in the normal naming mode.
-  static std::string_view StateFolder(std::int32_t state);
+  static std::string_view StateFolder(KeyState state);
 
   // The summary as lines, without the closing question; empty until a run
   // has shown it.
