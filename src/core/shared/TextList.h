@@ -21,6 +21,8 @@
 
 namespace vostrel {
 
+// The name is the one the program's documents give this list (its first
+// use held MD5 digests as text); it holds any text.
 class clsTXTList_MD5 {
  public:
   std::int32_t Count() const { return static_cast<std::int32_t>(items_.size()); }
