@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -285,6 +286,28 @@ TEST(Md5, ReferenceVectors) {
     auto bytes =
         std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(c.input.data()), c.input.size());
     EXPECT_EQ(DigestHex(Md5(bytes)), c.hex) << "length " << c.input.size();
+  }
+}
+
+TEST(Md5, ManyAtOnceGiveEachMessagesOwnDigest) {
+  // Side by side in the lanes: messages of every length around the padding
+  // boundaries, of very different lengths in one group, and groups that do
+  // not fill all lanes; each digest must be the one of its own message.
+  std::mt19937 random(5);
+  std::vector<std::vector<std::uint8_t>> texts;
+  for (std::size_t size : {0, 1, 55, 56, 63, 64, 65, 119, 120, 127, 128, 129, 5000, 32768, 300, 3})
+    texts.emplace_back(size);
+  for (int i = 0; i < 40; ++i) texts.emplace_back(random() % 9000);
+  for (std::vector<std::uint8_t>& text : texts)
+    for (std::uint8_t& byte : text) byte = static_cast<std::uint8_t>(random());
+  for (std::size_t count : {std::size_t{1}, std::size_t{2}, std::size_t{9}, texts.size()}) {
+    SCOPED_TRACE(count);
+    std::vector<std::span<const std::uint8_t>> messages(texts.begin(),
+                                                        texts.begin() + static_cast<std::ptrdiff_t>(count));
+    std::vector<Md5Digest> digests(count);
+    Md5Many(messages, digests);
+    for (std::size_t i = 0; i < count; ++i)
+      EXPECT_EQ(digests[i], Md5(messages[i])) << "length " << messages[i].size();
   }
 }
 

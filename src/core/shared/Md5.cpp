@@ -1,6 +1,8 @@
 #include "shared/Md5.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace vostrel {
 
@@ -76,28 +78,193 @@ void Block(std::uint32_t state[4], const std::uint8_t* block) {
   state[3] += d;
 }
 
-}  // namespace
+// Eight messages side by side: each 32-bit word of the state is a vector of
+// eight lanes, one per message. The compiler's generic vectors need no
+// instruction set beyond the baseline (two SSE2 registers per vector on
+// x86-64); the eight independent chains also hide the latency that makes
+// one MD5 a long chain of dependent steps.
+constexpr int kLanes = 8;
+using Lanes = std::uint32_t __attribute__((vector_size(sizeof(std::uint32_t) * kLanes)));
 
-Md5Digest Md5(std::span<const std::uint8_t> data) {
-  std::uint32_t state[4] = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
-  std::size_t full = data.size() / 64 * 64;
-  for (std::size_t off = 0; off < full; off += 64) Block(state, data.data() + off);
+// The vectors pass by reference and every step is inlined: a vector passed
+// by value would take a calling convention that differs with the
+// instruction set.
+template <int Round, int S>
+[[gnu::always_inline]] inline void StepLanes(Lanes& a, const Lanes& b, const Lanes& c, const Lanes& d,
+                                             const Lanes& m, std::uint32_t k) {
+  Lanes f;
+  if constexpr (Round == 0)
+    f = d ^ (b & (c ^ d));
+  else if constexpr (Round == 1)
+    f = c ^ (d & (b ^ c));
+  else if constexpr (Round == 2)
+    f = b ^ c ^ d;
+  else
+    f = c ^ (b | ~d);
+  const Lanes sum = a + f + k + m;
+  a = b + ((sum << S) | (sum >> (32 - S)));
+}
 
-  // The tail, the 0x80 marker, zero padding and the bit length (64 bits, little endian).
-  std::uint8_t tail[128] = {};
-  std::size_t rest = data.size() - full;
+// One block of each lane; m[i] holds word i of every lane's block.
+[[gnu::always_inline]] inline void BlockLanes(Lanes state[4], const Lanes m[16]) {
+  Lanes a = state[0], b = state[1], c = state[2], d = state[3];
+  const std::uint32_t* k = kSine;
+  for (int i = 0; i < 16; i += 4) {
+    StepLanes<0, 7>(a, b, c, d, m[i], k[i]);
+    StepLanes<0, 12>(d, a, b, c, m[i + 1], k[i + 1]);
+    StepLanes<0, 17>(c, d, a, b, m[i + 2], k[i + 2]);
+    StepLanes<0, 22>(b, c, d, a, m[i + 3], k[i + 3]);
+  }
+  for (int i = 0; i < 16; i += 4) {
+    StepLanes<1, 5>(a, b, c, d, m[(5 * (16 + i) + 1) % 16], k[16 + i]);
+    StepLanes<1, 9>(d, a, b, c, m[(5 * (17 + i) + 1) % 16], k[17 + i]);
+    StepLanes<1, 14>(c, d, a, b, m[(5 * (18 + i) + 1) % 16], k[18 + i]);
+    StepLanes<1, 20>(b, c, d, a, m[(5 * (19 + i) + 1) % 16], k[19 + i]);
+  }
+  for (int i = 0; i < 16; i += 4) {
+    StepLanes<2, 4>(a, b, c, d, m[(3 * (32 + i) + 5) % 16], k[32 + i]);
+    StepLanes<2, 11>(d, a, b, c, m[(3 * (33 + i) + 5) % 16], k[33 + i]);
+    StepLanes<2, 16>(c, d, a, b, m[(3 * (34 + i) + 5) % 16], k[34 + i]);
+    StepLanes<2, 23>(b, c, d, a, m[(3 * (35 + i) + 5) % 16], k[35 + i]);
+  }
+  for (int i = 0; i < 16; i += 4) {
+    StepLanes<3, 6>(a, b, c, d, m[(7 * (48 + i)) % 16], k[48 + i]);
+    StepLanes<3, 10>(d, a, b, c, m[(7 * (49 + i)) % 16], k[49 + i]);
+    StepLanes<3, 15>(c, d, a, b, m[(7 * (50 + i)) % 16], k[50 + i]);
+    StepLanes<3, 21>(b, c, d, a, m[(7 * (51 + i)) % 16], k[51 + i]);
+  }
+  state[0] += a;
+  state[1] += b;
+  state[2] += c;
+  state[3] += d;
+}
+
+// The padded end of a message: what follows its last full block (the rest
+// of the bytes, the 0x80 marker, zeros and the bit length), one or two
+// blocks. Answers how many.
+std::size_t PaddedTail(std::span<const std::uint8_t> data, std::uint8_t tail[128]) {
+  const std::size_t full = data.size() / 64 * 64;
+  const std::size_t rest = data.size() - full;
+  std::memset(tail, 0, 128);
   if (rest > 0) std::memcpy(tail, data.data() + full, rest);
   tail[rest] = 0x80;
-  std::size_t tailSize = rest + 1 + 8 <= 64 ? 64 : 128;
-  std::uint64_t bits = static_cast<std::uint64_t>(data.size()) * 8;
+  const std::size_t tailSize = rest + 1 + 8 <= 64 ? 64 : 128;
+  const std::uint64_t bits = static_cast<std::uint64_t>(data.size()) * 8;
   for (int i = 0; i < 8; ++i) tail[tailSize - 8 + i] = static_cast<std::uint8_t>(bits >> (8 * i));
-  for (std::size_t off = 0; off < tailSize; off += 64) Block(state, tail + off);
+  return tailSize / 64;
+}
 
+Md5Digest DigestOf(const std::uint32_t state[4]) {
   Md5Digest digest{};
   for (int i = 0; i < 4; ++i) {
     for (int k = 0; k < 4; ++k) digest[i * 4 + k] = static_cast<std::uint8_t>(state[i] >> (8 * k));
   }
   return digest;
+}
+
+std::uint32_t LittleEndianWord(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+// The digests of up to eight messages, given by their index into messages.
+[[gnu::always_inline]] inline void HashGroupLanes(std::span<const std::span<const std::uint8_t>> messages,
+                                                  const std::size_t* group, std::size_t lanes,
+                                                  std::span<Md5Digest> digests) {
+  struct Lane {
+    const std::uint8_t* Data = nullptr;
+    std::size_t FullBlocks = 0;
+    std::size_t Blocks = 0;  // with the padded tail
+    std::uint8_t Tail[128];
+  };
+  Lane lane[kLanes];
+  std::size_t longest = 0;
+  for (std::size_t l = 0; l < lanes; ++l) {
+    const std::span<const std::uint8_t> data = messages[group[l]];
+    lane[l].Data = data.data();
+    lane[l].FullBlocks = data.size() / 64;
+    lane[l].Blocks = lane[l].FullBlocks + PaddedTail(data, lane[l].Tail);
+    longest = std::max(longest, lane[l].Blocks);
+  }
+  Lanes state[4];
+  const std::uint32_t start[4] = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
+  for (int i = 0; i < 4; ++i) {
+    for (int l = 0; l < kLanes; ++l) state[i][l] = start[i];
+  }
+  static constexpr std::uint8_t kNoBlock[64] = {};
+  alignas(sizeof(Lanes)) std::uint32_t words[16][kLanes];
+  Lanes m[16];
+  for (std::size_t block = 0; block < longest; ++block) {
+    Lanes keep;  // all ones in the lanes whose message has ended
+    for (int l = 0; l < kLanes; ++l) {
+      const bool active = static_cast<std::size_t>(l) < lanes && block < lane[l].Blocks;
+      keep[l] = active ? 0u : ~0u;
+      const std::uint8_t* p = !active                      ? kNoBlock
+                              : block < lane[l].FullBlocks ? lane[l].Data + block * 64
+                                                           : lane[l].Tail + (block - lane[l].FullBlocks) * 64;
+      for (int i = 0; i < 16; ++i) words[i][l] = LittleEndianWord(p + i * 4);
+    }
+    for (int i = 0; i < 16; ++i) std::memcpy(&m[i], words[i], sizeof(Lanes));
+    Lanes before[4] = {state[0], state[1], state[2], state[3]};
+    BlockLanes(state, m);
+    for (int i = 0; i < 4; ++i) state[i] = (state[i] & ~keep) | (before[i] & keep);
+  }
+  for (std::size_t l = 0; l < lanes; ++l) {
+    const std::uint32_t words4[4] = {state[0][l], state[1][l], state[2][l], state[3][l]};
+    digests[group[l]] = DigestOf(words4);
+  }
+}
+
+void HashGroup(std::span<const std::span<const std::uint8_t>> messages, const std::size_t* group,
+               std::size_t lanes, std::span<Md5Digest> digests) {
+  HashGroupLanes(messages, group, lanes, digests);
+}
+
+#if defined(__x86_64__)
+// The same with AVX2, where the processor has it: one register holds all
+// eight lanes (the baseline build splits each vector over two).
+__attribute__((target("avx2"))) void HashGroupAvx2(std::span<const std::span<const std::uint8_t>> messages,
+                                                   const std::size_t* group, std::size_t lanes,
+                                                   std::span<Md5Digest> digests) {
+  HashGroupLanes(messages, group, lanes, digests);
+}
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#else
+void HashGroupAvx2(std::span<const std::span<const std::uint8_t>> messages, const std::size_t* group,
+                   std::size_t lanes, std::span<Md5Digest> digests) {
+  HashGroupLanes(messages, group, lanes, digests);
+}
+bool HasAvx2() { return false; }
+#endif
+
+}  // namespace
+
+void Md5Many(std::span<const std::span<const std::uint8_t>> messages, std::span<Md5Digest> digests) {
+  // Messages of similar length go side by side, so that few lanes idle
+  // while the longest of their group ends.
+  std::vector<std::size_t> order(messages.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(),
+            [&](std::size_t x, std::size_t y) { return messages[x].size() < messages[y].size(); });
+  std::size_t i = 0;
+  const auto hashGroup = HasAvx2() ? HashGroupAvx2 : HashGroup;
+  for (; i + 1 < order.size(); i += kLanes)
+    hashGroup(messages, order.data() + i, std::min<std::size_t>(kLanes, order.size() - i), digests);
+  if (i < order.size()) digests[order[i]] = Md5(messages[order[i]]);
+}
+
+Md5Digest Md5(std::span<const std::uint8_t> data) {
+  std::uint32_t state[4] = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
+  const std::size_t full = data.size() / 64 * 64;
+  for (std::size_t off = 0; off < full; off += 64) Block(state, data.data() + off);
+  std::uint8_t tail[128];
+  const std::size_t tailBlocks = PaddedTail(data, tail);
+  for (std::size_t b = 0; b < tailBlocks; ++b) Block(state, tail + b * 64);
+  return DigestOf(state);
 }
 
 std::string DigestHex(std::span<const std::uint8_t> digest) {
