@@ -19,15 +19,17 @@ constexpr std::uint32_t kSine[64] = {
     0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb, 0xeb86d391,
 };
 
-std::uint32_t Rotl(std::uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
-
-// One round step; the four auxiliary functions of the rounds are spelled
-// out so that the compiler sees straight-line code: every key of a run is
-// hashed, and the branchy loop form was a sixth of a whole sort's time.
-template <int Round>
-inline void Step(std::uint32_t& a, std::uint32_t b, std::uint32_t c, std::uint32_t d, std::uint32_t m,
-                 std::uint32_t k, int s) {
-  std::uint32_t f;
+// One round step, for one message (Word a 32-bit word) or for several side
+// by side (Word a vector of words). The four auxiliary functions of the
+// rounds are spelled out so that the compiler sees straight-line code:
+// every key of a run is hashed, and the branchy loop form was a sixth of a
+// whole sort's time. Vectors pass by reference and every step is inlined:
+// a vector passed by value would take a calling convention that differs
+// with the instruction set.
+template <int Round, int S, typename Word>
+[[gnu::always_inline]] inline void Step(Word& a, const Word& b, const Word& c, const Word& d, const Word& m,
+                                        std::uint32_t k) {
+  Word f;
   if constexpr (Round == 0)
     f = d ^ (b & (c ^ d));
   else if constexpr (Round == 1)
@@ -36,7 +38,44 @@ inline void Step(std::uint32_t& a, std::uint32_t b, std::uint32_t c, std::uint32
     f = b ^ c ^ d;
   else
     f = c ^ (b | ~d);
-  a = b + Rotl(a + f + k + m, s);
+  const Word sum = a + f + k + m;
+  a = b + ((sum << S) | (sum >> (32 - S)));
+}
+
+// The 64 steps of one block of the message words m: of one message, or
+// of several side by side (word i of each in the lanes of m[i]).
+template <typename Word>
+[[gnu::always_inline]] inline void Rounds(Word state[4], const Word m[16]) {
+  Word a = state[0], b = state[1], c = state[2], d = state[3];
+  const std::uint32_t* k = kSine;
+  for (int i = 0; i < 16; i += 4) {
+    Step<0, 7>(a, b, c, d, m[i], k[i]);
+    Step<0, 12>(d, a, b, c, m[i + 1], k[i + 1]);
+    Step<0, 17>(c, d, a, b, m[i + 2], k[i + 2]);
+    Step<0, 22>(b, c, d, a, m[i + 3], k[i + 3]);
+  }
+  for (int i = 0; i < 16; i += 4) {
+    Step<1, 5>(a, b, c, d, m[(5 * (16 + i) + 1) % 16], k[16 + i]);
+    Step<1, 9>(d, a, b, c, m[(5 * (17 + i) + 1) % 16], k[17 + i]);
+    Step<1, 14>(c, d, a, b, m[(5 * (18 + i) + 1) % 16], k[18 + i]);
+    Step<1, 20>(b, c, d, a, m[(5 * (19 + i) + 1) % 16], k[19 + i]);
+  }
+  for (int i = 0; i < 16; i += 4) {
+    Step<2, 4>(a, b, c, d, m[(3 * (32 + i) + 5) % 16], k[32 + i]);
+    Step<2, 11>(d, a, b, c, m[(3 * (33 + i) + 5) % 16], k[33 + i]);
+    Step<2, 16>(c, d, a, b, m[(3 * (34 + i) + 5) % 16], k[34 + i]);
+    Step<2, 23>(b, c, d, a, m[(3 * (35 + i) + 5) % 16], k[35 + i]);
+  }
+  for (int i = 0; i < 16; i += 4) {
+    Step<3, 6>(a, b, c, d, m[(7 * (48 + i)) % 16], k[48 + i]);
+    Step<3, 10>(d, a, b, c, m[(7 * (49 + i)) % 16], k[49 + i]);
+    Step<3, 15>(c, d, a, b, m[(7 * (50 + i)) % 16], k[50 + i]);
+    Step<3, 21>(b, c, d, a, m[(7 * (51 + i)) % 16], k[51 + i]);
+  }
+  state[0] += a;
+  state[1] += b;
+  state[2] += c;
+  state[3] += d;
 }
 
 void Block(std::uint32_t state[4], const std::uint8_t* block) {
@@ -46,36 +85,7 @@ void Block(std::uint32_t state[4], const std::uint8_t* block) {
            (static_cast<std::uint32_t>(block[i * 4 + 2]) << 16) |
            (static_cast<std::uint32_t>(block[i * 4 + 3]) << 24);
   }
-  std::uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
-  const std::uint32_t* k = kSine;
-  for (int i = 0; i < 16; i += 4) {
-    Step<0>(a, b, c, d, m[i], k[i], 7);
-    Step<0>(d, a, b, c, m[i + 1], k[i + 1], 12);
-    Step<0>(c, d, a, b, m[i + 2], k[i + 2], 17);
-    Step<0>(b, c, d, a, m[i + 3], k[i + 3], 22);
-  }
-  for (int i = 0; i < 16; i += 4) {
-    Step<1>(a, b, c, d, m[(5 * (16 + i) + 1) % 16], k[16 + i], 5);
-    Step<1>(d, a, b, c, m[(5 * (17 + i) + 1) % 16], k[17 + i], 9);
-    Step<1>(c, d, a, b, m[(5 * (18 + i) + 1) % 16], k[18 + i], 14);
-    Step<1>(b, c, d, a, m[(5 * (19 + i) + 1) % 16], k[19 + i], 20);
-  }
-  for (int i = 0; i < 16; i += 4) {
-    Step<2>(a, b, c, d, m[(3 * (32 + i) + 5) % 16], k[32 + i], 4);
-    Step<2>(d, a, b, c, m[(3 * (33 + i) + 5) % 16], k[33 + i], 11);
-    Step<2>(c, d, a, b, m[(3 * (34 + i) + 5) % 16], k[34 + i], 16);
-    Step<2>(b, c, d, a, m[(3 * (35 + i) + 5) % 16], k[35 + i], 23);
-  }
-  for (int i = 0; i < 16; i += 4) {
-    Step<3>(a, b, c, d, m[(7 * (48 + i)) % 16], k[48 + i], 6);
-    Step<3>(d, a, b, c, m[(7 * (49 + i)) % 16], k[49 + i], 10);
-    Step<3>(c, d, a, b, m[(7 * (50 + i)) % 16], k[50 + i], 15);
-    Step<3>(b, c, d, a, m[(7 * (51 + i)) % 16], k[51 + i], 21);
-  }
-  state[0] += a;
-  state[1] += b;
-  state[2] += c;
-  state[3] += d;
+  Rounds(state, m);
 }
 
 // Eight messages side by side: each 32-bit word of the state is a vector of
@@ -85,59 +95,6 @@ void Block(std::uint32_t state[4], const std::uint8_t* block) {
 // one MD5 a long chain of dependent steps.
 constexpr int kLanes = 8;
 using Lanes = std::uint32_t __attribute__((vector_size(sizeof(std::uint32_t) * kLanes)));
-
-// The vectors pass by reference and every step is inlined: a vector passed
-// by value would take a calling convention that differs with the
-// instruction set.
-template <int Round, int S>
-[[gnu::always_inline]] inline void StepLanes(Lanes& a, const Lanes& b, const Lanes& c, const Lanes& d,
-                                             const Lanes& m, std::uint32_t k) {
-  Lanes f;
-  if constexpr (Round == 0)
-    f = d ^ (b & (c ^ d));
-  else if constexpr (Round == 1)
-    f = c ^ (d & (b ^ c));
-  else if constexpr (Round == 2)
-    f = b ^ c ^ d;
-  else
-    f = c ^ (b | ~d);
-  const Lanes sum = a + f + k + m;
-  a = b + ((sum << S) | (sum >> (32 - S)));
-}
-
-// One block of each lane; m[i] holds word i of every lane's block.
-[[gnu::always_inline]] inline void BlockLanes(Lanes state[4], const Lanes m[16]) {
-  Lanes a = state[0], b = state[1], c = state[2], d = state[3];
-  const std::uint32_t* k = kSine;
-  for (int i = 0; i < 16; i += 4) {
-    StepLanes<0, 7>(a, b, c, d, m[i], k[i]);
-    StepLanes<0, 12>(d, a, b, c, m[i + 1], k[i + 1]);
-    StepLanes<0, 17>(c, d, a, b, m[i + 2], k[i + 2]);
-    StepLanes<0, 22>(b, c, d, a, m[i + 3], k[i + 3]);
-  }
-  for (int i = 0; i < 16; i += 4) {
-    StepLanes<1, 5>(a, b, c, d, m[(5 * (16 + i) + 1) % 16], k[16 + i]);
-    StepLanes<1, 9>(d, a, b, c, m[(5 * (17 + i) + 1) % 16], k[17 + i]);
-    StepLanes<1, 14>(c, d, a, b, m[(5 * (18 + i) + 1) % 16], k[18 + i]);
-    StepLanes<1, 20>(b, c, d, a, m[(5 * (19 + i) + 1) % 16], k[19 + i]);
-  }
-  for (int i = 0; i < 16; i += 4) {
-    StepLanes<2, 4>(a, b, c, d, m[(3 * (32 + i) + 5) % 16], k[32 + i]);
-    StepLanes<2, 11>(d, a, b, c, m[(3 * (33 + i) + 5) % 16], k[33 + i]);
-    StepLanes<2, 16>(c, d, a, b, m[(3 * (34 + i) + 5) % 16], k[34 + i]);
-    StepLanes<2, 23>(b, c, d, a, m[(3 * (35 + i) + 5) % 16], k[35 + i]);
-  }
-  for (int i = 0; i < 16; i += 4) {
-    StepLanes<3, 6>(a, b, c, d, m[(7 * (48 + i)) % 16], k[48 + i]);
-    StepLanes<3, 10>(d, a, b, c, m[(7 * (49 + i)) % 16], k[49 + i]);
-    StepLanes<3, 15>(c, d, a, b, m[(7 * (50 + i)) % 16], k[50 + i]);
-    StepLanes<3, 21>(b, c, d, a, m[(7 * (51 + i)) % 16], k[51 + i]);
-  }
-  state[0] += a;
-  state[1] += b;
-  state[2] += c;
-  state[3] += d;
-}
 
 // The padded end of a message: what follows its last full block (the rest
 // of the bytes, the 0x80 marker, zeros and the bit length), one or two
@@ -206,7 +163,7 @@ std::uint32_t LittleEndianWord(const std::uint8_t* p) {
     }
     for (int i = 0; i < 16; ++i) std::memcpy(&m[i], words[i], sizeof(Lanes));
     Lanes before[4] = {state[0], state[1], state[2], state[3]};
-    BlockLanes(state, m);
+    Rounds(state, m);
     for (int i = 0; i < 4; ++i) state[i] = (state[i] & ~keep) | (before[i] & keep);
   }
   for (std::size_t l = 0; l < lanes; ++l) {
