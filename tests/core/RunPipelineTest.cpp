@@ -37,16 +37,26 @@ TEST(OrderedPipelineTest, ResultsComeInListOrderWithAnyNumberOfWorkers) {
     SCOPED_TRACE(std::to_string(c.count) + " items, " + std::to_string(c.workers) + " workers, window " +
                  std::to_string(c.window) + ", batch " + std::to_string(c.batch));
     // Later items finish sooner, so workers complete them out of order.
-    OrderedPipeline<std::string> pipeline(c.count, c.workers, c.window, c.batch, [&c](std::size_t i) {
-      if (i % 3 == 0) std::this_thread::sleep_for(std::chrono::microseconds(50 * ((c.count - i) % 7)));
-      return "item " + std::to_string(i);
-    });
+    // The batch's own step sees each result once, before the taker does,
+    // never more of them than a batch holds.
+    std::atomic<bool> batchTooLarge = false;
+    OrderedPipeline<std::string> pipeline(
+        c.count, c.workers, c.window, c.batch,
+        [&c](std::size_t i) {
+          if (i % 3 == 0) std::this_thread::sleep_for(std::chrono::microseconds(50 * ((c.count - i) % 7)));
+          return "item " + std::to_string(i);
+        },
+        [&](std::span<std::optional<std::string>> batch) {
+          if (batch.size() > std::max<std::size_t>(c.batch, 1)) batchTooLarge = true;
+          for (std::optional<std::string>& result : batch) *result += " done";
+        });
     for (std::size_t i = 0; i < c.count; ++i) {
       EXPECT_EQ(pipeline.NextIndex(), i);
       std::optional<std::string> result = pipeline.Next(kPatient);
       ASSERT_TRUE(result);
-      EXPECT_EQ(*result, "item " + std::to_string(i));
+      EXPECT_EQ(*result, "item " + std::to_string(i) + " done");
     }
+    EXPECT_FALSE(batchTooLarge);
     EXPECT_TRUE(pipeline.Done());
     EXPECT_FALSE(pipeline.Next(kPatient)) << "nothing after the last item";
   }

@@ -25,6 +25,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -35,16 +36,22 @@ template <typename Result>
 class OrderedPipeline {
  public:
   using Task = std::function<Result(std::size_t index)>;
+  // Work done on a batch's results together, after its tasks, on the same
+  // worker (hashing several keys side by side); a result whose task threw
+  // is not there.
+  using BatchDone = std::function<void(std::span<std::optional<Result>> results)>;
 
   // Runs task for the indices 0 .. count-1, batch indices at a time, at most
   // window indices ahead of the taker (the window holds at least one batch).
   // With no workers the task runs on the taker's thread inside Next, one
   // index at a time.
-  OrderedPipeline(std::size_t count, unsigned workers, std::size_t window, std::size_t batch, Task task)
+  OrderedPipeline(std::size_t count, unsigned workers, std::size_t window, std::size_t batch, Task task,
+                  BatchDone batchDone = nullptr)
       : count_(count),
         batch_(std::max<std::size_t>(batch, 1)),
         window_(std::max(window, batch_)),
         task_(std::move(task)),
+        batchDone_(std::move(batchDone)),
         slots_(window_) {
     const std::size_t batches = (count_ + batch_ - 1) / batch_;
     if (workers > batches) workers = static_cast<unsigned>(batches);
@@ -82,7 +89,9 @@ class OrderedPipeline {
     if (threads_.empty()) {
       const std::size_t index = taken_++;
       lock.unlock();
-      return task_(index);
+      std::optional<Result> value(task_(index));
+      if (batchDone_) batchDone_(std::span(&value, 1));
+      return value;
     }
     Slot& slot = slots_[taken_ % window_];
     if (!slot.Filled) {
@@ -138,6 +147,13 @@ class OrderedPipeline {
           errors[i - first] = std::current_exception();
         }
       }
+      if (batchDone_) {
+        try {
+          batchDone_(std::span(values.data(), end - first));
+        } catch (...) {
+          errors[0] = std::current_exception();
+        }
+      }
       lock.lock();
       for (std::size_t i = first; i < end; ++i) {
         Slot& slot = slots_[i % window_];
@@ -156,6 +172,7 @@ class OrderedPipeline {
   const std::size_t batch_;
   const std::size_t window_;
   const Task task_;
+  const BatchDone batchDone_;
 
   mutable std::mutex mutex_;
   std::condition_variable ready_;  // the next result arrived
