@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/ScopedFlag.h"
 #include "gui/QtPaths.h"
 #include "gui/Widgets.h"
 
@@ -238,8 +239,12 @@ void FilterDialog::BuildMenus() {
 }
 
 void FilterDialog::ModelToControls() {
-  const bool allow = AllowFilterEvents;
-  AllowFilterEvents = false;
+  ShowChecks();
+  RefreshFilterControls();
+}
+
+void FilterDialog::ShowChecks() {
+  const ScopedFlag quiet(AllowFilterEvents, false);
   const FilterDialogChecks& c = model_.Checks();
 
   mnuFBPCorp->setChecked(c.Corp);
@@ -264,9 +269,6 @@ void FilterDialog::ModelToControls() {
   const QString text = Q(c.Text);
   // Setting the same text again would move the caret to the end.
   if (txtFilterStr->text() != text) txtFilterStr->setText(text);
-
-  AllowFilterEvents = allow;
-  RefreshFilterControls();
 }
 
 void FilterDialog::RefreshFilterControls() {
@@ -284,19 +286,17 @@ void FilterDialog::RefreshFilterControls() {
 
 void FilterDialog::CategoryClicked(QCheckBox* box, QMenu* menu) {
   if (!AllowFilterEvents) return;
-  AllowFilterEvents = false;
+  const ScopedFlag quiet(AllowFilterEvents, false);
   ModelToControls();
   runMenu_(*menu, PopupPosition(box));
   ModelToControls();
-  AllowFilterEvents = true;
 }
 
 void FilterDialog::IgnoredBoxClicked(bool ticked) {
   if (!AllowFilterEvents || !model_.IgnoredBoxEnabled()) return;
-  AllowFilterEvents = false;
+  const ScopedFlag quiet(AllowFilterEvents, false);
   model_.ClickInDirIgnored(ticked, context_.Ui, context_.Os);
   ModelToControls();
-  AllowFilterEvents = true;
 }
 
 void FilterDialog::StringBoxClicked(QCheckBox* box, bool ticked) {

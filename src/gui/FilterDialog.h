@@ -69,6 +69,9 @@ class FilterDialog : public QDialog {
   // Shows the model in every control. The category boxes show only whether
   // their menus have anything checked.
   void ModelToControls();
+  // The ticks and check marks alone, set without raising the boxes'
+  // handlers.
+  void ShowChecks();
   void RefreshFilterControls();
   // A click on a category box opens its menu; the box then shows the menu
   // again, so the click alone never changes it.

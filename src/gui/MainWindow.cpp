@@ -72,9 +72,10 @@ QPixmap ClockPixmap(int size, qreal ratio) {
 MainWindow::MainWindow(Program& program, GuiUserInterface& ui, QWidget* parent)
     : QMainWindow(parent), program_(program), ui_(ui) {
   setObjectName(QStringLiteral("frmVostrel"));
-  // A fixed window: no maximise button, no resizing.
-  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                 Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+  // A fixed window: no maximise button, no resizing. Without
+  // CustomizeWindowHint some window managers are asked for every button.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
   setAcceptDrops(true);
   program_.Window.Percent = PercentDisplay(U8(QLocale().decimalPoint()));
   BuildControls();
@@ -150,11 +151,15 @@ void MainWindow::BuildControls() {
   cmdStart->setObjectName(QStringLiteral("cmdStart"));
   cmdStart->setGeometry(TwipsRect(120, 2280, 3735, 555));
   cmdStart->setFont(WindowFont(true));
+  // Enter presses the button that has the focus, as on Windows, and that
+  // button alone is drawn as the one Enter presses.
+  cmdStart->setAutoDefault(true);
   cmdStart->setDefault(true);
 
   cmdExit = new QPushButton(QStringLiteral("В&ыйти"), client);
   cmdExit->setObjectName(QStringLiteral("cmdExit"));
   cmdExit->setGeometry(TwipsRect(120, 2940, 3735, 375));
+  cmdExit->setAutoDefault(true);
   // The cancel button: Esc presses it.
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   connect(escape, &QShortcut::activated, cmdExit, &QPushButton::click);
@@ -179,9 +184,12 @@ void MainWindow::BuildControls() {
 
   connect(cmdStart, &QPushButton::clicked, this, &MainWindow::StartClicked);
   connect(cmdExit, &QPushButton::clicked, this, &QWidget::close);
-  connect(chkSelectElapsing, &QCheckBox::clicked, this, &MainWindow::SelectElapsingClicked);
+  // Ticked by the mouse, the keyboard or a screen reader's toggle: every
+  // way changes the box, and the handlers tell the window's own changes
+  // apart by AllowOptionEvents.
+  connect(chkSelectElapsing, &QCheckBox::toggled, this, &MainWindow::SelectElapsingClicked);
   connect(cmbElapsingRange, &QComboBox::activated, this, &MainWindow::ElapsingRangeChosen);
-  connect(chkUseFilter, &QCheckBox::clicked, this, &MainWindow::UseFilterClicked);
+  connect(chkUseFilter, &QCheckBox::toggled, this, &MainWindow::UseFilterClicked);
   connect(cmdUseFilter, &QPushButton::clicked, this, &MainWindow::UseFilterButtonClicked);
   connect(chkExtended, &QCheckBox::clicked, this, &MainWindow::ExtendedClicked);
 }
@@ -347,9 +355,9 @@ void MainWindow::SetComboText(const QString& text) {
 }
 
 void MainWindow::SettingsToGUI() {
-  MainWindowFields& window = program_.Window;
+  MainWindowModel& window = program_.Window;
   if (!window.AllowOptionEvents) return;
-  window.AllowOptionEvents = false;
+  const ScopedFlag quiet = window.QuietOptionEvents();
   const AppSettings& s = program_.Settings;
   chkSelectElapsing->setChecked(s.SelectElapsing);
   SetComboText(Q(ElapsingRangeText(s.ElapsingRange)));
@@ -360,7 +368,6 @@ void MainWindow::SettingsToGUI() {
   mnuSettingsSimpleNames->setChecked(s.SimpleNames);
   ApplyOptionEnabling();
   UpdateExtendedCheck();
-  window.AllowOptionEvents = true;
 }
 
 void MainWindow::ApplyOptionEnabling() {
@@ -419,8 +426,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 void MainWindow::ChooseFolder() {
   if (!CommandsEnabled()) return;
-  MainWindowFields& window = program_.Window;
-  window.DropReady = false;
+  const ScopedFlag held = program_.Window.HoldDrops();
   const std::filesystem::path folder = FileDialog::GetFolderPath(
       this, "Выберите папку с ключами.\r\nЕе подпапки будут обработаны автоматически.",
       program_.Startup.LastFolder);
@@ -429,7 +435,6 @@ void MainWindow::ChooseFolder() {
     program_.SetKeyFolder(folder);
     StartScan(program_);
   }
-  window.DropReady = true;
 }
 
 std::filesystem::path MainWindow::PickKeyFile() {
@@ -440,15 +445,14 @@ std::filesystem::path MainWindow::PickKeyFile() {
 
 void MainWindow::OpenKey() {
   if (!CommandsEnabled()) return;
-  program_.Window.DropReady = false;
+  const ScopedFlag held = program_.Window.HoldDrops();
   const std::filesystem::path key = PickKeyFile();
   if (!key.empty()) program_.KeyReader.ShowKeyInfo(key);
-  program_.Window.DropReady = true;
 }
 
 void MainWindow::UnSign() {
   if (!CommandsEnabled()) return;
-  program_.Window.DropReady = false;
+  const ScopedFlag held = program_.Window.HoldDrops();
   auto chooseKey = [this] { return PickKeyFile(); };
   auto chooseTarget = [this](const std::string& proposedName) {
     int filterIndex = 1;
@@ -456,12 +460,11 @@ void MainWindow::UnSign() {
                                    program_.Startup.LastFolder, proposedName, filterIndex);
   };
   UnSignKey(program_.KeyReader, ui_, chooseKey, chooseTarget);
-  program_.Window.DropReady = true;
 }
 
 void MainWindow::OpenBlackList() {
   if (!CommandsEnabled()) return;
-  program_.Window.DropReady = false;
+  const ScopedFlag held = program_.Window.HoldDrops();
   int filterIndex = 2;
   const std::filesystem::path list =
       FileDialog::GetFilePath(PickMode::Open, this, "Выберите файл черного списка",
@@ -471,24 +474,16 @@ void MainWindow::OpenBlackList() {
     program_.BlackList.OpenUserBlackList(list);
     CheckSystemDate(program_.Window, ui_, program_.Os, program_.BlackList.BlackListDate(), false);
   }
-  program_.Window.DropReady = true;
 }
 
 void MainWindow::SaveBlackList() {
   if (!CommandsEnabled()) return;
-  program_.Window.DropReady = false;
+  const ScopedFlag held = program_.Window.HoldDrops();
   int filterIndex = 1;
   const std::filesystem::path target = FileDialog::GetFilePath(
-      PickMode::Save, this, "Выберите файл", "Текстовый|*.txt|Бинарный|*.lst", program_.Startup.LastFolder,
+      PickMode::Save, this, "Выберите файл", std::string(BlackListSaveFilters), program_.Startup.LastFolder,
       program_.BlackList.ProposedSaveName(), filterIndex);
-  if (!target.empty()) {
-    // The filter left selected decides the format, not the name typed.
-    if (filterIndex == 2)
-      program_.BlackList.SaveBlackListAsBinary(target);
-    else
-      program_.BlackList.SaveBlackListAsText(target);
-  }
-  program_.Window.DropReady = true;
+  if (!target.empty()) SaveBlackListAs(program_.BlackList, target, filterIndex);
 }
 
 void MainWindow::DownloadBlackList() {
@@ -506,66 +501,55 @@ void MainWindow::ShowAbout() {
 
 // ---- Options ----
 
-void MainWindow::SelectElapsingClicked() {
-  if (!OptionsEnabled() || !program_.Window.AllowOptionEvents) return;
-  program_.Settings.SelectElapsing = chkSelectElapsing->isChecked();
-  ApplyOptionEnabling();
+void MainWindow::SelectElapsingClicked(bool ticked) {
+  if (program_.Window.ClickSelectElapsing(guiState_, program_.Settings, ticked)) ApplyOptionEnabling();
 }
 
 void MainWindow::ElapsingRangeChosen() {
-  if (!OptionsEnabled() || !program_.Window.AllowOptionEvents) return;
-  program_.Settings.ElapsingRange = ElapsingRangeFromText(U8(cmbElapsingRange->currentText()));
+  (void)program_.Window.ChooseElapsingRange(guiState_, program_.Settings,
+                                            U8(cmbElapsingRange->currentText()));
 }
 
 void MainWindow::ShowFilter() {
-  MainWindowFields& window = program_.Window;
-  window.DropReady = false;
+  const ScopedFlag held = program_.Window.HoldDrops();
   ShowFilterDialog(this, FilterFields,
                    {program_.Settings, program_.Patterns, program_.Run.IgnoredFolder(), ui_, program_.Os});
-  window.DropReady = true;
 }
 
-void MainWindow::UseFilterClicked() {
-  MainWindowFields& window = program_.Window;
-  if (!OptionsEnabled() || !window.AllowOptionEvents) return;
-  window.AllowOptionEvents = false;
-  AppSettings& s = program_.Settings;
-  s.UseFilter = chkUseFilter->isChecked();
+bool MainWindow::RunFilterDialog(bool forceAllowOK) {
+  FilterFields.ForceAllowOK = forceAllowOK;
+  // The box shows the tick while the dialog is open.
   ApplyOptionEnabling();
-  FilterFields.ForceAllowOK = FilterHasCriterion(s.Filter);
-  if (s.UseFilter) {
-    UseFilterButtonClicked();
-    // The filter is in use only once the user confirmed it with OK.
-    if (!FilterFields.PressedOK) {
-      chkUseFilter->setChecked(false);
-      s.UseFilter = false;
-      ApplyOptionEnabling();
-    }
-  }
-  window.AllowOptionEvents = true;
+  ShowFilter();
+  return FilterFields.PressedOK;
+}
+
+void MainWindow::ShowUseFilter() {
+  const ScopedFlag quiet = program_.Window.QuietOptionEvents();
+  chkUseFilter->setChecked(program_.Settings.UseFilter);
+  ApplyOptionEnabling();
+}
+
+void MainWindow::UseFilterClicked(bool ticked) {
+  if (program_.Window.ClickUseFilter(guiState_, program_.Settings, ticked,
+                                     [this](bool force) { return RunFilterDialog(force); }))
+    ShowUseFilter();
 }
 
 void MainWindow::UseFilterButtonClicked() {
-  if (!OptionsEnabled()) return;
-  ShowFilter();
-  AppSettings& s = program_.Settings;
-  // An empty filter is never left switched on.
-  if (!FilterHasCriterion(s.Filter)) {
-    chkUseFilter->setChecked(false);
-    s.UseFilter = false;
-  }
-  ApplyOptionEnabling();
+  if (program_.Window.ClickUseFilterButton(guiState_, program_.Settings,
+                                           [this](bool force) { return RunFilterDialog(force); }))
+    ShowUseFilter();
 }
 
 void MainWindow::ExtendedClicked() {
-  MainWindowFields& window = program_.Window;
+  MainWindowModel& window = program_.Window;
   // The click itself never changes the box: it shows what the menu says.
   UpdateExtendedCheck();
   if (!window.AllowOptionEvents) return;
-  window.AllowOptionEvents = false;
+  const ScopedFlag quiet = window.QuietOptionEvents();
   mnuSettingsExtended->exec(PopupPosition(chkExtended));
   UpdateExtendedCheck();
-  window.AllowOptionEvents = true;
 }
 
 void MainWindow::ExtendedItemToggled(QAction* item, bool& field) {

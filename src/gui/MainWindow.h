@@ -122,10 +122,15 @@ class MainWindow : public QMainWindow {
   void Rescan();
   void ShowEnvironment();
   void ShowAbout();
-  void SelectElapsingClicked();
+  void SelectElapsingClicked(bool ticked);
   void ElapsingRangeChosen();
-  void UseFilterClicked();
+  void UseFilterClicked(bool ticked);
   void UseFilterButtonClicked();
+  // The filter dialog as the engine's model runs it: answers whether OK
+  // closed it.
+  bool RunFilterDialog(bool forceAllowOK);
+  // The filter box and ">>>" as the settings say.
+  void ShowUseFilter();
   void ExtendedClicked();
   void ExtendedItemToggled(QAction* item, bool& field);
 

@@ -19,7 +19,7 @@ class DateCheck : public ::testing::Test {
   DateCheck() { os.Moment = {Ymd(2008, 11, 20), 0, 0, 0}; }
   void Check(Date listDate, bool loading = false) { CheckSystemDate(window, ui, os, listDate, loading); }
 
-  MainWindowFields window;
+  MainWindowModel window;
   test::FakeUi ui;
   test::FakePlatform os;
 };

@@ -78,7 +78,7 @@ class DownloadCommand : public ::testing::Test {
 
   test::FakeUi ui;
   test::FakePlatform os;
-  MainWindowFields window;
+  MainWindowModel window;
   std::vector<std::string> links = ComputeStartupValues(os).DownloadLinks;
 };
 

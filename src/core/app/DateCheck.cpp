@@ -10,7 +10,7 @@ std::string DatesLabelText(bool loading, Date blackListDate, Date today) {
          "Текущая системная дата:" + std::string(4, ' ') + FormatRussianDate(today, "<неизвестно>");
 }
 
-void CheckSystemDate(MainWindowFields& window, UserInterface& ui, Platform& os, Date blackListDate,
+void CheckSystemDate(MainWindowModel& window, UserInterface& ui, Platform& os, Date blackListDate,
                      bool loading) {
   if (loading) {
     ui.ShowDates(DatesLabelText(true, blackListDate, os.Today()));

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/MainWindow.h"
+#include "app/MainWindowModel.h"
 #include "shared/Dates.h"
 #include "shared/Platform.h"
 #include "shared/UserInterface.h"
@@ -20,7 +20,7 @@ std::string DatesLabelText(bool loading, Date blackListDate, Date today);
 // Shows the dates; unless loading, yields once so the label paints, then
 // warns when the present moment is earlier than the list's day and the
 // user has not declined before (WarnAboutDate keeps the last answer).
-void CheckSystemDate(MainWindowFields& window, UserInterface& ui, Platform& os, Date blackListDate,
+void CheckSystemDate(MainWindowModel& window, UserInterface& ui, Platform& os, Date blackListDate,
                      bool loading);
 
 // Told when the platform has no date and time settings tool to open.

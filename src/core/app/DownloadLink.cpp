@@ -24,7 +24,7 @@ std::int32_t ChooseLinkIndex(std::int32_t secondsSinceMidnight, std::int32_t las
   return PickLinkIndex(std::sqrt(seconds), count);
 }
 
-void DownloadBlackList(MainWindowFields& window, const std::vector<std::string>& links, UserInterface& ui,
+void DownloadBlackList(MainWindowModel& window, const std::vector<std::string>& links, UserInterface& ui,
                        Platform& os) {
   if (links.empty()) return;
   const auto count = static_cast<std::int32_t>(links.size());

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/MainWindow.h"
+#include "app/MainWindowModel.h"
 #include "shared/Dates.h"
 #include "shared/Platform.h"
 #include "shared/UserInterface.h"
@@ -31,7 +31,7 @@ std::int32_t ChooseLinkIndex(std::int32_t secondsSinceMidnight, std::int32_t las
 // clock, remembers it in LastLinkIndex and LastLink, shows it, and hands it
 // to the shell on OK or puts it on the clipboard otherwise. links are the
 // entries without a scheme (entry 1 is links[0]).
-void DownloadBlackList(MainWindowFields& window, const std::vector<std::string>& links, UserInterface& ui,
+void DownloadBlackList(MainWindowModel& window, const std::vector<std::string>& links, UserInterface& ui,
                        Platform& os);
 
 }  // namespace vostrel

@@ -31,18 +31,18 @@ bool AcceptsDrop(std::span<const fs::path> items, bool commandsEnabled, bool dro
   return ClassifyDroppedFile(items[0]) != 0;
 }
 
-bool DropItems(MainWindowFields& window, GuiState state, std::span<const fs::path> items) {
+bool DropItems(MainWindowModel& window, GuiState state, std::span<const fs::path> items) {
   if (!AcceptsDrop(items, CommandsEnabled(state), window.DropReady)) return false;
   window.PendingDrop = items[0];
   return true;
 }
 
 void HandlePendingDrop(Program& program) {
-  MainWindowFields& window = program.Window;
+  MainWindowModel& window = program.Window;
   if (window.PendingDrop.empty() || !window.DropReady) return;
   // Off while the drop is handled: its messages and the scan yield to the
   // window, whose timer must not start a second handling meanwhile.
-  window.DropReady = false;
+  const ScopedFlag held = window.HoldDrops();
   const fs::path item = window.PendingDrop;
   std::error_code ec;
   if (fs::is_directory(item, ec)) {
@@ -59,7 +59,6 @@ void HandlePendingDrop(Program& program) {
     }
   }
   window.PendingDrop.clear();
-  window.DropReady = true;
 }
 
 }  // namespace vostrel

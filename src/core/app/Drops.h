@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <span>
 
-#include "app/MainWindow.h"
+#include "app/MainWindowModel.h"
 
 namespace vostrel {
 
@@ -23,7 +23,7 @@ bool AcceptsDrop(std::span<const std::filesystem::path> items, bool commandsEnab
 
 // The drop itself: an accepted item waits in PendingDrop (replacing one
 // that waits already); false when the drop is refused.
-bool DropItems(MainWindowFields& window, GuiState state, std::span<const std::filesystem::path> items);
+bool DropItems(MainWindowModel& window, GuiState state, std::span<const std::filesystem::path> items);
 
 // The window's timer: handles a waiting drop unless a command's dialog is
 // open. A folder becomes the key folder and is scanned (the start folder

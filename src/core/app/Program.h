@@ -4,7 +4,7 @@
 // interface and platform; nothing leaks between programs.
 #include <filesystem>
 
-#include "app/MainWindow.h"
+#include "app/MainWindowModel.h"
 #include "blacklist/BlackList.h"
 #include "filter/Filter.h"
 #include "keys/KeyReader.h"
@@ -36,8 +36,8 @@ struct Program {
   vostrel::BlackList BlackList;
   vostrel::KeyReader KeyReader;
   SortingRun Run;
-  // The main window's own fields; the window draws what they say.
-  MainWindowFields Window;
+  // The engine's model of the main window; the window draws what it says.
+  MainWindowModel Window;
 
   // The one way a folder becomes the key folder (the scan is separate).
   void SetKeyFolder(const std::filesystem::path& folder) { Run.SetKeyFolder(folder); }

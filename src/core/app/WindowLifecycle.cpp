@@ -30,19 +30,20 @@ bool InitProgram(Program& program, const std::string& processArguments,
 }
 
 void LoadMainWindow(Program& program) {
-  MainWindowFields& window = program.Window;
+  MainWindowModel& window = program.Window;
   ApplyNamingMode(window, program.Settings);
   // The window shows the settings once; its option handlers stay deaf to
   // the clicks this raises, and to any other, until the first activation.
-  window.AllowOptionEvents = true;
-  program.Ui.SettingsToGUI();
-  window.AllowOptionEvents = false;
+  {
+    const ScopedFlag listening(window.AllowOptionEvents, true);
+    program.Ui.SettingsToGUI();
+  }
   CheckSystemDate(window, program.Ui, program.Os, program.BlackList.BlackListDate(), true);
   program.Progress.SetGuiState(GuiState::GuiLoading, program.Run.KeysFound);
 }
 
 bool ActivateMainWindow(Program& program) {
-  MainWindowFields& window = program.Window;
+  MainWindowModel& window = program.Window;
   if (!window.FirstActivation) return true;
   // Off before anything is loaded: the date question below is modal, and
   // the window may be activated again when it closes.

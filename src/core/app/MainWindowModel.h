@@ -1,20 +1,25 @@
 #pragma once
-// The main window's own fields and the decisions that do not need a screen:
-// the desktop window keeps one MainWindowFields (the Program owns it), draws
-// what the fields say and forwards its events to the operations here.
+// The engine's model of the main window: its own fields and every decision
+// that does not need a screen. The Program owns the one MainWindowModel;
+// the desktop window draws what it says and forwards its events to the
+// operations here.
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/ScopedFlag.h"
 #include "app/WindowTexts.h"
 #include "filter/Filter.h"
 #include "settings/AppSettings.h"
 #include "shared/UserInterface.h"
 
 namespace vostrel {
+
+class BlackList;
 
 // Which items of the popup menu "Расширенные" the window shows; fixed when
 // the window loads, by the naming mode.
@@ -26,7 +31,21 @@ struct ExtendedItemsShown {
   bool LowCase = true;
 };
 
-struct MainWindowFields {
+// Runs the filter dialog modally over the window. forceAllowOK lets the
+// user accept the filter unchanged; the answer says whether the dialog was
+// closed with OK.
+using FilterDialogRunner = std::function<bool(bool forceAllowOK)>;
+
+// The filters of the black-list save picker, and what each one saves: the
+// filter the user left selected decides, not the name typed.
+inline constexpr std::string_view BlackListSaveFilters = "Текстовый|*.txt|Бинарный|*.lst";
+enum class BlackListSaveFormat { Text, Binary };
+BlackListSaveFormat SaveFormatOfFilter(int filterIndex);
+// Saves the list in use to the target the picker gave, in the format of
+// the filter left selected.
+void SaveBlackListAs(BlackList& list, const std::filesystem::path& target, int filterIndex);
+
+struct MainWindowModel {
   // Set by the window's load.
   std::string Title = "Vostrel";
   ExtendedItemsShown ExtendedItems;
@@ -51,12 +70,37 @@ struct MainWindowFields {
   // The run's percentage on the start button (LastPercentText,
   // PercentRepeats).
   PercentDisplay Percent;
+
+  // Drops wait while a command's dialog is open or a drop is handled.
+  ScopedFlag HoldDrops() { return ScopedFlag(DropReady, false); }
+  // The option handlers' own changes to the controls raise events that
+  // must not count as the user's.
+  ScopedFlag QuietOptionEvents() { return ScopedFlag(AllowOptionEvents, false); }
+  // Whether an option control's event is the user's and may act: options
+  // are allowed in the state and the window is not setting them itself.
+  bool OptionEventsAllowed(GuiState state) const;
+
+  // "Выделять заканчивающиеся ключи" ticked or unticked; the choice of an
+  // entry of the elapsing range list. False when the event was ignored.
+  bool ClickSelectElapsing(GuiState state, AppSettings& settings, bool ticked) const;
+  bool ChooseElapsingRange(GuiState state, AppSettings& settings, std::string_view entry) const;
+
+  // "Игнорировать ненужные ключи" ticked or unticked, by whatever means.
+  // Ticking opens the filter dialog, which may be accepted unchanged when
+  // the filter has a criterion already; the filter is in use only once the
+  // user confirmed it with OK, and an empty filter is never left on. False
+  // when the event was ignored; settings.UseFilter says what the box must
+  // show.
+  bool ClickUseFilter(GuiState state, AppSettings& settings, bool ticked,
+                      const FilterDialogRunner& runDialog);
+  // ">>>": the filter dialog; an empty filter switches the filter off.
+  bool ClickUseFilterButton(GuiState state, AppSettings& settings, const FilterDialogRunner& runDialog);
 };
 
 // The naming mode, applied once when the window loads: the title, the
 // options the alternative naming mode forces off, and which extended items
 // the window shows.
-void ApplyNamingMode(MainWindowFields& window, AppSettings& settings);
+void ApplyNamingMode(MainWindowModel& window, AppSettings& settings);
 
 // What a window state allows: the option controls and the start button;
 // the file commands and drops.

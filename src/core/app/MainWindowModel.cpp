@@ -1,12 +1,13 @@
-#include "app/MainWindow.h"
+#include "app/MainWindowModel.h"
 
 #include <charconv>
 
+#include "blacklist/BlackList.h"
 #include "shared/Version.h"
 
 namespace vostrel {
 
-void ApplyNamingMode(MainWindowFields& window, AppSettings& settings) {
+void ApplyNamingMode(MainWindowModel& window, AppSettings& settings) {
   const bool altNames = settings.UseAltNames;
   window.Title = altNames ? "Vostrel | AltNames" : "Vostrel";
   if (altNames) {
@@ -68,6 +69,67 @@ std::int16_t ElapsingRangeFromText(std::string_view entry) {
 }
 
 bool FilterHasCriterion(const KeyFilter& filter) { return !FiltersEqual(filter, EmptyFilter, false); }
+
+BlackListSaveFormat SaveFormatOfFilter(int filterIndex) {
+  return filterIndex == 2 ? BlackListSaveFormat::Binary : BlackListSaveFormat::Text;
+}
+
+void SaveBlackListAs(BlackList& list, const std::filesystem::path& target, int filterIndex) {
+  switch (SaveFormatOfFilter(filterIndex)) {
+    case BlackListSaveFormat::Binary: list.SaveBlackListAsBinary(target); break;
+    case BlackListSaveFormat::Text: list.SaveBlackListAsText(target); break;
+  }
+}
+
+bool MainWindowModel::OptionEventsAllowed(GuiState state) const {
+  return OptionsEnabled(state) && AllowOptionEvents;
+}
+
+bool MainWindowModel::ClickSelectElapsing(GuiState state, AppSettings& settings, bool ticked) const {
+  if (!OptionEventsAllowed(state)) return false;
+  settings.SelectElapsing = ticked;
+  return true;
+}
+
+bool MainWindowModel::ChooseElapsingRange(GuiState state, AppSettings& settings,
+                                          std::string_view entry) const {
+  if (!OptionEventsAllowed(state)) return false;
+  settings.ElapsingRange = ElapsingRangeFromText(entry);
+  return true;
+}
+
+namespace {
+
+// The dialog, and the rule that outlives it: a filter without any
+// criterion is never left switched on. Answers whether OK closed it.
+bool RunFilterDialog(AppSettings& settings, const FilterDialogRunner& runDialog, bool forceAllowOK) {
+  const bool pressedOK = runDialog(forceAllowOK);
+  if (!FilterHasCriterion(settings.Filter)) settings.UseFilter = false;
+  return pressedOK;
+}
+
+}  // namespace
+
+bool MainWindowModel::ClickUseFilter(GuiState state, AppSettings& settings, bool ticked,
+                                     const FilterDialogRunner& runDialog) {
+  if (!OptionEventsAllowed(state)) return false;
+  // The window unticks the box again below: that is no click of the user.
+  const ScopedFlag quiet = QuietOptionEvents();
+  settings.UseFilter = ticked;
+  if (!ticked) return true;
+  // A filter with any criterion set already may be accepted unchanged.
+  const bool pressedOK = RunFilterDialog(settings, runDialog, FilterHasCriterion(settings.Filter));
+  // The filter is in use only once the user confirmed it with OK.
+  if (!pressedOK) settings.UseFilter = false;
+  return true;
+}
+
+bool MainWindowModel::ClickUseFilterButton(GuiState state, AppSettings& settings,
+                                           const FilterDialogRunner& runDialog) {
+  if (!OptionsEnabled(state)) return false;
+  RunFilterDialog(settings, runDialog, false);
+  return true;
+}
 
 StartAction StartButtonAction(GuiState state) {
   switch (state) {
