@@ -26,6 +26,10 @@ const char* AnswerText(MessageAnswer a) {
 
 MessageAnswer CliUi::ShowMessage(const Message& message) {
   EndProgress();
+  // The log has just named this failure and skipped it; the question after
+  // it (the copy into the folder that could not be made) gets the same
+  // answer unprinted, so each failure appears and counts once.
+  if (message.FollowUp && message.Buttons == MessageButtons::AbortRetryIgnore) return MessageAnswer::Ignore;
   // The run's closing messages (the "~" note and the summary) are the sort
   // command's result: it prints them on stdout itself.
   bool quiet = state_ == GuiState::GuiFinished && message.Icon != MessageIcon::Error &&
@@ -34,12 +38,10 @@ MessageAnswer CliUi::ShowMessage(const Message& message) {
   if (!quiet)
     for (const std::string& line : message.Lines) std::cerr << line << '\n';
   MessageAnswer answer = message.DefaultAnswer();
-  if (message.Buttons == MessageButtons::AbortRetryIgnore) {
-    answer = MessageAnswer::Ignore;
-    ++errors_;
-  } else if (message.Icon == MessageIcon::Error) {
-    ++errors_;
-  }
+  if (message.Buttons == MessageButtons::AbortRetryIgnore) answer = MessageAnswer::Ignore;
+  if (!quiet && (message.Buttons == MessageButtons::AbortRetryIgnore || message.Icon == MessageIcon::Error ||
+                 message.Icon == MessageIcon::Warning))
+    ++problems_;
   if (answerYes_ &&
       (message.Buttons == MessageButtons::YesNo || message.Buttons == MessageButtons::YesNoCancel))
     answer = MessageAnswer::Yes;

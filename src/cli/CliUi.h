@@ -29,8 +29,10 @@ class CliUi : public UserInterface {
   void ForceUnload() override {}
   void SettingsToGUI() override {}
 
-  // Error messages and copy failures seen: the command then exits with 2.
-  int Errors() const { return errors_; }
+  // Errors, warnings and copy failures shown: the command then exits with 2.
+  // The run's closing messages are its result, not warnings, whatever their
+  // icon ("Никаких изменений..." when nothing was to be copied).
+  int Problems() const { return problems_; }
   // Messages of the finished run that were kept off stderr (the "~" note
   // and the summary): the sort command prints them as its result.
   const std::vector<Message>& FinishedMessages() const { return finished_; }
@@ -45,7 +47,7 @@ class CliUi : public UserInterface {
   bool showProgress_;
   Program* program_ = nullptr;
   GuiState state_ = GuiState::GuiLoading;
-  int errors_ = 0;
+  int problems_ = 0;
   std::vector<Message> finished_;
   PercentDisplay percent_;
   std::chrono::steady_clock::time_point lastDraw_{};

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
+#include "Json.h"
 #include "app/WindowLifecycle.h"
 #include "keys/UnSigner.h"
 #include "settings/Settings.h"
@@ -36,7 +37,7 @@ std::string ToLf(std::string_view text) {
 
 ordered_json KeyJson(const KeyRecord& k) {
   ordered_json j;
-  j["Path"] = PathText(k.Path);
+  j["Path"] = JsonPath(k.Path);
   j["FileSize"] = k.FileSize;
   j["ParseOk"] = k.ParseOk;
   j["IsKeyFile"] = k.IsKeyFile;
@@ -68,11 +69,7 @@ ordered_json KeyJson(const KeyRecord& k) {
   return j;
 }
 
-void PrintJson(const ordered_json& j) {
-  // Texts from key files may hold bytes that are not valid UTF-8 only through
-  // paths; replace rather than fail.
-  std::cout << j.dump(2, ' ', false, ordered_json::error_handler_t::replace) << '\n';
-}
+void PrintJson(const ordered_json& j) { std::cout << JsonText(j) << '\n'; }
 
 }  // namespace
 
@@ -151,11 +148,18 @@ bool Session::Start() {
     p.Startup.StartFolderGiven = true;
   }
   if (!p.LoadCarriedData()) return false;
-  if (!options_.BlackListFile.empty()) p.BlackList.OpenUserBlackList(options_.BlackListFile);
+  if (!options_.BlackListFile.empty()) {
+    p.BlackList.OpenUserBlackList(options_.BlackListFile);
+    // Declined after its question (a format it does not know, a list out of
+    // order): the command runs, but not with the list the user named.
+    userListUnused_ = p.BlackList.Source() != BlackListSource::SourceUserFile;
+  }
   return true;
 }
 
-int Session::Finish(int status) const { return status == 0 && ui_.Errors() > 0 ? 2 : status; }
+int Session::Finish(int status) const {
+  return status == 0 && (ui_.Problems() > 0 || userListUnused_) ? 2 : status;
+}
 
 int Session::Info(const std::vector<std::string>& files) {
   Program& p = *program_;
@@ -192,7 +196,7 @@ int Session::BlackListReport(const std::string& saveText, const std::string& sav
     j["Length"] = p.BlackList.BlackListLength();
     j["Source"] = static_cast<int>(p.BlackList.Source());
     j["SourceName"] = p.BlackList.CurrentSourceName();
-    j["SourcePath"] = PathText(p.BlackList.SourcePath());
+    j["SourcePath"] = JsonPath(p.BlackList.SourcePath());
     ordered_json summaries = ordered_json::array();
     for (int source = 1; source <= 4; ++source)
       summaries.push_back(p.BlackList.SourceSummary(static_cast<BlackListSource>(source)));
@@ -250,13 +254,13 @@ int Session::Sort() {
     j["DuplicatesMarked"] = run.DuplicatesMarked;
     j["KeyFolderUnreadable"] = keyFolderUnreadable;
     ordered_json unreadable = ordered_json::array();
-    for (const std::filesystem::path& folder : run.UnreadableFolders) unreadable.push_back(PathText(folder));
+    for (const std::filesystem::path& folder : run.UnreadableFolders) unreadable.push_back(JsonPath(folder));
     j["UnreadableFolders"] = unreadable;
     j["LimitReached"] = run.LimitReached;
-    j["SortedFolder"] = sorted.empty() ? std::string() : PathText(sorted);
+    j["SortedFolder"] = JsonPath(sorted);
     ordered_json items = ordered_json::array();
     for (const KeyPathItem& item : run.KeyPaths.Items())
-      items.push_back({{"CurrentPath", PathText(item.CurrentPath)}, {"NewPath", item.NewPath}});
+      items.push_back({{"CurrentPath", JsonPath(item.CurrentPath)}, {"NewPath", item.NewPath}});
     j["Items"] = items;
     PrintJson(j);
   } else {

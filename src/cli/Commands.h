@@ -50,7 +50,7 @@ class Session {
   bool Start();
 
   // Each answers the exit status: 0, 1 for refused input, 2 when anything
-  // failed, from the loads at start-up on.
+  // failed or warned, from the loads at start-up on.
   int Info(const std::vector<std::string>& files);
   int BlackListReport(const std::string& saveText, const std::string& saveBinary);
   int UnSign(const std::string& key, const std::string& output);
@@ -58,10 +58,12 @@ class Session {
   int Sort();
 
  private:
-  // status, or 2 once any error was shown since start-up.
+  // status, or 2 once any error or warning was shown since start-up, or
+  // when the black list the user named is not the one in use.
   int Finish(int status) const;
 
   Options options_;
+  bool userListUnused_ = false;
   CliPlatform platform_;
   CliUi ui_;
   std::unique_ptr<Program> program_;

@@ -6,13 +6,11 @@
 #include <QTimer>
 #include <QTranslator>
 
-#include "app/CommandLine.h"
 #include "app/Program.h"
 #include "app/WindowLifecycle.h"
 #include "gui/GuiPlatform.h"
 #include "gui/GuiUserInterface.h"
 #include "gui/MainWindow.h"
-#include "gui/QtPaths.h"
 
 namespace vostrel::gui {
 
@@ -48,15 +46,7 @@ QTranslator* InstallTranslations(QCoreApplication& app) {
   return nullptr;
 }
 
-std::string ProcessArguments() {
-  QStringList arguments = QCoreApplication::arguments();
-  if (!arguments.isEmpty()) arguments.removeFirst();
-  std::vector<std::string> texts;
-  for (const QString& argument : arguments) texts.push_back(U8(argument));
-  return JoinArguments(texts);
-}
-
-int RunProgram(QApplication& app) {
+int RunProgram(QApplication& app, int argc, char** argv) {
   InstallTranslations(app);
   UseSystemStyle();
   QApplication::setApplicationName(QStringLiteral("Vostrel"));
@@ -68,7 +58,7 @@ int RunProgram(QApplication& app) {
   GuiPlatform os;
   GuiUserInterface ui;
   Program program(ui, os);
-  if (!InitProgram(program, ProcessArguments())) return 1;
+  if (!InitProgram(program, ProcessArguments(argc, argv))) return 1;
 
   MainWindow window(program, ui);
   ui.Attach(&window);

@@ -1,10 +1,25 @@
 #include <QApplication>
 #include <QStyle>
 #include <QStyleFactory>
+#include <filesystem>
+#include <string>
+#include <vector>
 
+#include "app/CommandLine.h"
 #include "gui/Application.h"
+#include "shared/Paths.h"
 
 namespace vostrel::gui {
+
+// argv is in the ANSI code page here; Qt's list is the wide command line.
+std::string ProcessArguments(int, char**) {
+  QStringList arguments = QCoreApplication::arguments();
+  if (!arguments.isEmpty()) arguments.removeFirst();
+  std::vector<std::string> texts;
+  for (const QString& argument : arguments)
+    texts.push_back(PathUtf8(std::filesystem::path(argument.toStdWString())));
+  return JoinArguments(texts);
+}
 
 // Built into the program from Debian's translations of the same Qt: no
 // Windows has Qt's translations installed, and Qt's own buttons must read

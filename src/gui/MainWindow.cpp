@@ -567,7 +567,7 @@ std::vector<std::filesystem::path> MainWindow::DraggedItems(const QMimeData* dat
     // Only files of the file system count; a link to elsewhere refuses the
     // whole drag.
     if (!url.isLocalFile()) return {};
-    items.push_back(ToPath(url.toLocalFile()));
+    items.push_back(PathOfLocalUrl(url));
   }
   return items;
 }

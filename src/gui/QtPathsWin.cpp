@@ -13,4 +13,6 @@ std::filesystem::path ToPath(const QString& name) {
   return std::filesystem::path(QDir::toNativeSeparators(name).toStdWString());
 }
 
+std::filesystem::path PathOfLocalUrl(const QUrl& url) { return ToPath(url.toLocalFile()); }
+
 }  // namespace vostrel::gui

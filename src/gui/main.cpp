@@ -4,6 +4,7 @@
 #include "gui/Application.h"
 
 int main(int argc, char** argv) {
+  // QApplication takes its own options out of argc and argv.
   QApplication app(argc, argv);
-  return vostrel::gui::RunProgram(app);
+  return vostrel::gui::RunProgram(app, argc, argv);
 }

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "shared/Paths.h"
+#include "shared/Text.h"
 #include "support/KeyBuilder.h"
 
 namespace vostrel::test {
@@ -22,10 +23,54 @@ How InFolder(const fs::path& folder) {
 
 std::string U8(const fs::path& path) { return PathUtf8(path); }
 
-fs::path PathOf(const json& text) { return PathFromUtf8(text.get<std::string>()); }
+constexpr char32_t kLoneSurrogateBase = 0xF0000;
+
+fs::path PathOf(const json& text) {
+  std::u32string points = ToU32(text.get<std::string>());
+  for (char32_t& c : points)
+    if (c >= kLoneSurrogateBase && c < kLoneSurrogateBase + 0x800) c = c - kLoneSurrogateBase + 0xD800;
+  return PathFromLosslessText(GeneralizedUtf8(points));
+}
+
+json ParseJson(const std::string& text) {
+  const auto unit = [&](std::size_t at) {
+    return at + 6 <= text.size() && text.compare(at, 2, "\\u") == 0
+               ? std::stoul(text.substr(at + 2, 4), nullptr, 16)
+               : 0ul;
+  };
+  const auto high = [](unsigned long u) { return u >= 0xD800 && u <= 0xDBFF; };
+  const auto low = [](unsigned long u) { return u >= 0xDC00 && u <= 0xDFFF; };
+  std::string readable;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '"') inString = !inString;
+    if (!inString || c != '\\') {
+      readable += c;
+      continue;
+    }
+    const unsigned long u = unit(i);
+    if (high(u) && low(unit(i + 6))) {
+      readable += text.substr(i, 12);  // a pair: a character beyond the basic plane
+      i += 11;
+    } else if (high(u) || low(u)) {
+      readable += FromU32(std::u32string(1, static_cast<char32_t>(kLoneSurrogateBase + u - 0xD800)));
+      i += 5;
+    } else {
+      readable += text.substr(i, 2);
+      ++i;
+    }
+  }
+  return json::parse(readable);
+}
 
 bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
+}
+
+std::string LastLine(const std::string& out) {
+  const std::string text = out.ends_with('\n') ? out.substr(0, out.size() - 1) : out;
+  return text.substr(text.rfind('\n') + 1);
 }
 
 void WriteKeyTree(const fs::path& keys, unsigned count) {

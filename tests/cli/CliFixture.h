@@ -74,7 +74,15 @@ std::filesystem::path CliProgram();
 std::string U8(const std::filesystem::path& path);
 std::filesystem::path PathOf(const nlohmann::json& text);
 
+// The tool's JSON output as nlohmann reads it, which refuses the escape of
+// a lone surrogate (\udce0: a name that is no valid text): such an escape
+// is read as a character of the private plane 15 (U+F0000 plus its
+// distance from U+D800), which PathOf turns back into the name's own.
+nlohmann::json ParseJson(const std::string& text);
+
 bool Contains(const std::string& text, const std::string& part);
+// The output's last line, without its line end.
+std::string LastLine(const std::string& out);
 
 // count typical keys in sub-folders of a hundred under keys.
 void WriteKeyTree(const std::filesystem::path& keys, unsigned count);

@@ -58,6 +58,7 @@ TEST_F(CliTest, InfoJsonCarriesEveryFieldOfTheKey) {
   Result r = Run({"--json", "info", U8(key), U8(text)});
   ASSERT_EQ(r.Status, 0) << r.Err;
   nlohmann::ordered_json all = nlohmann::ordered_json::parse(r.Out);
+  EXPECT_EQ(r.Out, all.dump(2) + "\n") << "laid out as nlohmann lays it out";
   ASSERT_EQ(all.size(), 2u);
   const nlohmann::ordered_json& j = all[0];
   const char* fields[] = {
@@ -88,6 +89,23 @@ TEST_F(CliTest, InfoJsonCarriesEveryFieldOfTheKey) {
   EXPECT_EQ(t["State"], 0);
   EXPECT_EQ(t["Digest"], "");
   EXPECT_EQ(t["CreatedOn"], "1900-01-01");
+}
+
+// Files past 2 GB and past 4 GB (sparse: no disk used): sizes that a 32-bit
+// count, signed or not, would cut or wrap.
+TEST_F(CliTest, SizesPastTwoGigabytesAreShownWhole) {
+  for (const std::uintmax_t size : {3ull << 30, (4ull << 30) + 17}) {
+    SCOPED_TRACE(size);
+    const fs::path big = dir / "big.key";
+    std::ofstream(big) << "KLsw";
+    fs::resize_file(big, size);
+    Result j = Run({"--json", "info", U8(big)});
+    ASSERT_EQ(j.Status, 0) << j.Err;
+    EXPECT_EQ(json::parse(j.Out)[0]["FileSize"].get<std::uintmax_t>(), size);
+    Result text = Run({"info", U8(big)});
+    EXPECT_TRUE(Contains(text.Out, "Размер файла, байт:\t" + std::to_string(size) + "\n")) << text.Out;
+    fs::remove(big);
+  }
 }
 
 TEST_F(CliTest, InfoTextIsTheReportWithLineFeeds) {
@@ -161,6 +179,7 @@ TEST_F(CliTest, BlackListTakesTheUsersNewerListAndSavesIt) {
       Run({"--json", "--blacklist", U8(dir / "black.lst"), "blacklist", "--save-text", U8(dir / "out.txt")});
   ASSERT_EQ(r.Status, 0) << r.Err;
   json j = json::parse(r.Out);
+  EXPECT_EQ(r.Out, nlohmann::ordered_json::parse(r.Out).dump(2) + "\n") << "laid out as nlohmann lays it out";
   EXPECT_EQ(j["Date"], "2008-11-05");
   EXPECT_EQ(j["Source"], 4);
   EXPECT_EQ(j["Length"], static_cast<int>(list.Table().size()));
@@ -333,6 +352,7 @@ TEST_F(CliTest, SortJsonReportsTheRunAndTheItems) {
   Result r = Run({"--json", "sort", U8(keys)});
   ASSERT_EQ(r.Status, 0) << r.Err;
   json j = json::parse(r.Out);
+  EXPECT_EQ(r.Out, nlohmann::ordered_json::parse(r.Out).dump(2) + "\n") << "laid out as nlohmann lays it out";
   EXPECT_EQ(j["KeysFound"], 4);
   EXPECT_EQ(j["UniqueKeys"], 2);
   EXPECT_EQ(j["WorkingCount"], 1);
@@ -470,6 +490,51 @@ TEST_F(CliTest, AnErrorAtStartUpFailsEveryCommand) {
     EXPECT_EQ(r.Status, 2) << r.Err;
     EXPECT_TRUE(Contains(r.Err, "не является файлом черного списка.")) << r.Err;
   }
+}
+
+// A warning ends a command with 2 as an error does, also one that --yes
+// answered (a list out of order, sorted and used all the same). A black
+// list the user named that is not in use (a format it does not know: the
+// question's default declines it) leaves a script with another list than
+// it asked for; accepted with --yes, it is used, and a question is no
+// warning. The summary of a run that had nothing to copy carries the
+// warning icon, yet it is the run's result, not a warning.
+TEST_F(CliTest, WarningsFinishWithErrors) {
+  const fs::path keys = dir / "keys";
+  WriteKey(keys / "a.key", TypicalKey(1));
+  const fs::path unknown = dir / "unknown.lst";
+  BlackListBuilder().Serials({5, 10, 20}).PadTo(1024).Damage(BlackListDamage::WrongMagic).Write(unknown);
+  BlackListBuilder unsorted;
+  unsorted.OnDate(Ymd(2008, 11, 5)).Serials({20, 10, 5}).PadTo(1024);
+  unsorted.Write(dir / "unsorted.lst");
+  const std::string unknownShown = "не является поддерживаемым файлом черного списка.";
+  const std::string unsortedShown = "Загружаемый файл черного списка не отсортирован";
+  struct Case {
+    std::vector<std::string> Args;
+    int Status;
+    std::string Shown;
+  };
+  const Case cases[] = {
+      {{"--blacklist", U8(unknown), "blacklist"}, 2, unknownShown},
+      {{"--blacklist", U8(unknown), "info", U8(keys / "a.key")}, 2, unknownShown},
+      {{"--blacklist", U8(unknown), "sort", U8(keys)}, 2, unknownShown},
+      {{"--blacklist", U8(dir / "unsorted.lst"), "blacklist"}, 2, unsortedShown},
+      {{"--yes", "--blacklist", U8(unknown), "blacklist"}, 0, unknownShown},
+      {{"--yes", "--blacklist", U8(dir / "unsorted.lst"), "blacklist"}, 2, unsortedShown},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Args[c.Args.size() - 2] + " " + c.Args.back());
+    Result r = Run(c.Args);
+    EXPECT_EQ(r.Status, c.Status) << r.Err;
+    EXPECT_TRUE(Contains(r.Err, c.Shown)) << r.Err;
+  }
+
+  const fs::path notes = dir / "notes";
+  fs::create_directories(notes);
+  std::ofstream(notes / "text.key") << std::string(300, 't');
+  Result nothing = Run({"sort", U8(notes)});
+  EXPECT_EQ(nothing.Status, 0) << nothing.Err;
+  EXPECT_TRUE(Contains(nothing.Out, "Никаких изменений в файловую систему не внесено.")) << nothing.Out;
 }
 
 // Paths typed with "." or a trailing separator are shown as the folder's

@@ -74,7 +74,7 @@ TEST_F(KeyParser, ReadsEveryFieldOfAWellFormedKey) {
 
   ASSERT_TRUE(p.Ok());
   const KeyRecord& r = p.R;
-  EXPECT_EQ(r.FileSize, static_cast<std::int32_t>(bytes.size()));
+  EXPECT_EQ(r.FileSize, static_cast<std::int64_t>(bytes.size()));
   EXPECT_TRUE(r.IsKeyFile);
   EXPECT_EQ(r.Digest, Md5(bytes));
   EXPECT_EQ(r.SerialText, "0038-000451-0badCAFE");
@@ -117,7 +117,7 @@ TEST_F(KeyParser, SizeLimitsDecideBeforeAnythingIsRead) {
     ASSERT_EQ(bytes.size(), c.Size);
     Parsed p = ParseBytes(bytes);
     EXPECT_EQ(p.Loaded, c.Loaded);
-    EXPECT_EQ(p.R.FileSize, static_cast<std::int32_t>(c.Size));
+    EXPECT_EQ(p.R.FileSize, static_cast<std::int64_t>(c.Size));
     EXPECT_EQ(p.R.IsKeyFile, c.Loaded);
     EXPECT_EQ(p.R.Digest.has_value(), c.Loaded);
     if (c.Size == 32768) {
@@ -126,15 +126,21 @@ TEST_F(KeyParser, SizeLimitsDecideBeforeAnythingIsRead) {
   }
 }
 
-TEST_F(KeyParser, AHugeFileIsNeverOpened) {
-  const auto path = dir / "huge.key";
-  test::WriteKeyBytes(path, Text("KLsw"));
-  std::filesystem::resize_file(path, 4ull * 1024 * 1024 * 1024 + 17);  // sparse: costs no disk
-  Parsed p = ParseFile(path);
-  EXPECT_FALSE(p.Loaded);
-  EXPECT_FALSE(p.R.IsKeyFile);
-  EXPECT_TRUE(p.R.Data.empty());
-  EXPECT_EQ(p.R.FileSize, INT32_MAX);  // too big to tell in 32 bits
+// Past 2 GB and past 4 GB: sizes that a 32-bit count, signed or not, would
+// cut or wrap.
+TEST_F(KeyParser, AHugeFileIsNeverOpenedYetHasItsRealSize) {
+  for (const std::int64_t size : {3ll << 30, (4ll << 30) + 17}) {
+    SCOPED_TRACE(size);
+    const auto path = dir / "huge.key";
+    test::WriteKeyBytes(path, Text("KLsw"));
+    std::filesystem::resize_file(path, static_cast<std::uintmax_t>(size));  // sparse: costs no disk
+    Parsed p = ParseFile(path);
+    EXPECT_FALSE(p.Loaded);
+    EXPECT_FALSE(p.R.IsKeyFile);
+    EXPECT_TRUE(p.R.Data.empty());
+    EXPECT_EQ(p.R.FileSize, size);
+    std::filesystem::remove(path);
+  }
 }
 
 TEST_F(KeyParser, WhatIsNoRegularFileHasSizeZero) {

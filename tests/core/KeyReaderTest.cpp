@@ -435,14 +435,25 @@ TEST_F(KeyReading, ReportOfAWorkingKey) {
   EXPECT_TRUE(r.ReportText.ends_with("\r\nЧерный список:\t\t2008-11-05 - ключ чист"));
 }
 
+// Sizes past 2 GB (sparse files: no disk used) are shown as they are.
 TEST_F(KeyReading, ReportOfAFileThatIsNoKey) {
-  const auto path = test::WriteKeyBytes(t.Dir / "keys" / "notes.key", test::KeyBytes(300, 'x'));
-  EXPECT_EQ(
-      Read(path).ReportText,
-      Report({"Проверяемый файл-ключ:", PathText(path), "Размер файла, байт:\t300",
-              "Состояние ключа:\t\tфайл не является ключом", "", "Название продукта:\t", "ID продукта:\t\t",
-              "Дата создания:\t\t", "Дата истечения:\t\t", "Срок действия, дней:\t", "Тип лицензии:\t\t",
-              "Количество лицензий:\t", "Черный список:\t\t", "", "Новое имя файла:\t\t"}));
+  struct Case {
+    std::uintmax_t Size;
+    const char* Shown;
+  };
+  for (const Case c :
+       {Case{300, "300"}, Case{3ull << 30, "3221225472"}, Case{(4ull << 30) + 17, "4294967313"}}) {
+    SCOPED_TRACE(c.Shown);
+    const auto path = test::WriteKeyBytes(t.Dir / "keys" / "notes.key", test::KeyBytes(300, 'x'));
+    std::filesystem::resize_file(path, c.Size);
+    EXPECT_EQ(
+        Read(path).ReportText,
+        Report({"Проверяемый файл-ключ:", PathText(path), std::string("Размер файла, байт:\t") + c.Shown,
+                "Состояние ключа:\t\tфайл не является ключом", "", "Название продукта:\t", "ID продукта:\t\t",
+                "Дата создания:\t\t", "Дата истечения:\t\t", "Срок действия, дней:\t", "Тип лицензии:\t\t",
+                "Количество лицензий:\t", "Черный список:\t\t", "", "Новое имя файла:\t\t"}));
+    std::filesystem::remove(path);
+  }
 }
 
 TEST_F(KeyReading, ReportLinesThatDependOnTheKey) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "shared/Paths.h"
+#include "shared/Text.h"
 #include "support/Fakes.h"
 #include "support/Files.h"
 #include "support/FilesWin.h"
@@ -38,13 +39,37 @@ TEST(PathsWin, Utf8TextBecomesWideNamesAndBack) {
 
 TEST(PathsWin, NamesThatAreNoValidUtf16KeepTheirOwnForm) {
   // A lone surrogate, which a Windows name may hold, comes out as the three
-  // bytes UTF-8 would give it and goes back unchanged; a message shows
-  // U+FFFD instead. Bytes that are no UTF-8 at all become U+FFFD.
+  // bytes UTF-8 would give it and goes back unchanged; a message shows its
+  // code unit. Bytes that are no UTF-8 at all become U+FFFD.
   const fs::path lone(std::wstring(L"a\xD800z.key"));
   EXPECT_EQ(PathUtf8(lone), "a\xED\xA0\x80z.key");
   EXPECT_EQ(PathFromUtf8(PathUtf8(lone)), lone);
-  EXPECT_EQ(PathText(lone), "a\uFFFD\uFFFD\uFFFDz.key");
+  EXPECT_EQ(PathText(lone), "a\\uD800z.key");
   EXPECT_EQ(PathFromUtf8("x\xFFy\xC0\x80z\xE2\x82").native(), L"x\xFFFDy\xFFFD\xFFFDz\xFFFD\xFFFD");
+}
+
+// Shown: lone surrogates as their code units, apart from each other and
+// from a pair, controls escaped, backslashes as the separators they are.
+// As lossless text every name comes back.
+TEST(PathsWin, NamesWithLoneSurrogatesAreShownAndCarried) {
+  struct Case {
+    std::wstring Name;
+    std::string Shown;
+    std::u32string Points;  // what a reader of the lossless text sees
+  };
+  const Case cases[] = {
+      {L"C:\\Keys\\\xDC80\xDBFF.key", "C:\\Keys\\\\uDC80\\uDBFF.key", U"C:\\Keys\\\xDC80\xDBFF.key"},
+      {L"\xD83D\xDE00\xD83D", "😀\\uD83D", U"\x1F600\xD83D"},
+      {L"\xDE00\xD83D\xDE00", "\\uDE00😀", U"\xDE00\x1F600"},
+      {L"C:\\new\nline\tКлючи", "C:\\new\\x0Aline\\x09Ключи", U"C:\\new\nline\tКлючи"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Shown);
+    const fs::path path(c.Name);
+    EXPECT_EQ(PathText(path), c.Shown);
+    EXPECT_EQ(FromGeneralizedUtf8(PathLosslessText(path)), c.Points);
+    EXPECT_EQ(PathFromLosslessText(PathLosslessText(path)).native(), c.Name);
+  }
 }
 
 class SameFileWin : public ::testing::Test {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 #include <system_error>
 
 #include "shared/FileIo.h"
@@ -248,9 +247,7 @@ bool LoadKeyFile(KeyRecord& record) {
     record.FileSize = 0;
     return false;
   }
-  record.FileSize = size > static_cast<std::uintmax_t>(std::numeric_limits<std::int32_t>::max())
-                        ? std::numeric_limits<std::int32_t>::max()
-                        : static_cast<std::int32_t>(size);
+  record.FileSize = static_cast<std::int64_t>(size);
   if (size < static_cast<std::uintmax_t>(SmallestKeyFile) ||
       size > static_cast<std::uintmax_t>(LargestKeyFile)) {
     return false;

@@ -33,7 +33,8 @@ enum class LicenceType : std::int32_t {
 
 struct KeyRecord {
   std::filesystem::path Path;
-  std::int32_t FileSize = 0;
+  // 64 bits: a file past 2 GB may be named .key, and its size is shown.
+  std::int64_t FileSize = 0;
   std::vector<std::uint8_t> Data;  // working copy, released after parsing
   std::int32_t DataLength = 0;
   bool ParseOk = false;

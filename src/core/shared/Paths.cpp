@@ -1,12 +1,8 @@
 #include "shared/Paths.h"
 
-#include "shared/Text.h"
-
 namespace vostrel {
 
 namespace fs = std::filesystem;
-
-std::string PathText(const fs::path& path) { return ValidUtf8(PathUtf8(path)); }
 
 fs::path AbsolutePath(const fs::path& path) {
   std::error_code ec;

@@ -25,9 +25,21 @@ std::filesystem::path PathFromUtf8(std::string_view text);
 // paths come out equal.
 std::string PathUtf8(const std::filesystem::path& path);
 
-// The path for messages and reports: valid UTF-8, with U+FFFD in place of
-// bytes that are not.
+// The path for messages, reports and printed lines, on one line and told
+// apart from every other path (ShownText): on Linux a byte that is no part
+// of valid UTF-8 as "\xE0" and a backslash as "\\", on Windows a lone
+// surrogate as "\uD800"; control characters escaped on both. For showing
+// only: never turned back into a path.
 std::string PathText(const std::filesystem::path& path);
+
+// The path as text from which the exact name comes back, for output that
+// other programs read (the JSON of vostrel-cli): a valid name is its UTF-8;
+// what no valid text holds is a surrogate code point in generalized UTF-8
+// (see GeneralizedUtf8): on Linux each byte that is no part of valid UTF-8
+// as U+DC80..U+DCFF (Python's "surrogateescape"), on Windows a lone
+// surrogate as itself. PathFromLosslessText is its inverse.
+std::string PathLosslessText(const std::filesystem::path& path);
+std::filesystem::path PathFromLosslessText(std::string_view text);
 
 // The path made absolute and tidy ("." and ".." resolved by spelling, links
 // kept as typed, no trailing separator after "dir/" or "dir/." but a root's

@@ -1,4 +1,5 @@
 #include "shared/Paths.h"
+#include "shared/Text.h"
 
 namespace vostrel {
 
@@ -7,6 +8,13 @@ namespace fs = std::filesystem;
 fs::path PathFromUtf8(std::string_view text) { return fs::path(std::string(text)); }
 
 std::string PathUtf8(const fs::path& path) { return path.native(); }
+
+// A backslash is a name's own character here, so it is escaped too.
+std::string PathText(const fs::path& path) { return ShownText(path.native(), true); }
+
+std::string PathLosslessText(const fs::path& path) { return GeneralizedUtf8(ToU32(path.native())); }
+
+fs::path PathFromLosslessText(std::string_view text) { return fs::path(FromU32(FromGeneralizedUtf8(text))); }
 
 bool IsSameFile(const fs::path& a, const fs::path& b) {
   std::error_code ec;

@@ -114,6 +114,33 @@ fs::path PathFromUtf8(std::string_view text) { return fs::path(Utf16From(text));
 
 std::string PathUtf8(const fs::path& path) { return Utf8From(path.native()); }
 
+std::string PathText(const fs::path& path) {
+  // A lone surrogate is shown as its code unit; what lies between is text.
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  const std::wstring& name = path.native();
+  const auto surrogate = [](wchar_t c) { return c >= 0xD800 && c <= 0xDFFF; };
+  std::string out;
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (!surrogate(name[i])) continue;
+    if (name[i] <= 0xDBFF && i + 1 < name.size() && name[i + 1] >= 0xDC00 && name[i + 1] <= 0xDFFF) {
+      ++i;  // a pair: one character
+      continue;
+    }
+    out += ShownText(Utf8From(std::wstring_view(name).substr(from, i - from)), false);
+    const auto unit = static_cast<unsigned>(name[i]);
+    out += {'\\', 'u', kHex[unit >> 12], kHex[(unit >> 8) & 0xF], kHex[(unit >> 4) & 0xF], kHex[unit & 0xF]};
+    from = i + 1;
+  }
+  return out + ShownText(Utf8From(std::wstring_view(name).substr(from)), false);
+}
+
+// Utf8From already gives a lone surrogate its three bytes, and Utf16From
+// takes them back.
+std::string PathLosslessText(const fs::path& path) { return PathUtf8(path); }
+
+fs::path PathFromLosslessText(std::string_view text) { return PathFromUtf8(text); }
+
 bool IsSameFile(const fs::path& a, const fs::path& b) {
   // libstdc++'s equivalent() cannot be trusted here: it compares what
   // _wstat gives, which has no file number on Windows. The system's own

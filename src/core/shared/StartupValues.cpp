@@ -43,7 +43,8 @@ fs::path HelpFilePathFor(Platform& platform) {
 StartupValues ComputeStartupValues(Platform& platform) {
   StartupValues v;
   v.ProgramPath = CutAtNul(platform.ProgramPath());
-  v.ProgramFileName = PathText(v.ProgramPath.filename());
+  // Turned into the settings file's name: the exact name, not its shown form.
+  v.ProgramFileName = PathUtf8(v.ProgramPath.filename());
   v.ProgramFolder = FolderOf(v.ProgramPath);
   v.ProgramFolderSlash = v.ProgramFolder.empty() ? fs::path() : v.ProgramFolder / "";
   const auto dot = v.ProgramFileName.rfind('.');

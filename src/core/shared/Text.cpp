@@ -140,12 +140,64 @@ std::string FromU32(std::u32string_view text) {
   return out;
 }
 
+std::string GeneralizedUtf8(std::u32string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char32_t c : text) {
+    if (c >= 0xD800 && c <= 0xDFFF) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      AppendUtf8(out, c);
+    }
+  }
+  return out;
+}
+
+std::u32string FromGeneralizedUtf8(std::string_view text) {
+  std::u32string out;
+  out.reserve(text.size());
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  for (std::size_t i = 0; i < text.size();) {
+    if (byte(i) == 0xED && i + 2 < text.size() && byte(i + 1) >= 0xA0 && byte(i + 1) <= 0xBF &&
+        (byte(i + 2) & 0xC0) == 0x80) {
+      out += static_cast<char32_t>(0xD000 | ((byte(i + 1) & 0x3F) << 6) | (byte(i + 2) & 0x3F));
+      i += 3;
+    } else {
+      out += NextChar(text, i);
+    }
+  }
+  return out;
+}
+
 std::string ValidUtf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
     char32_t c = NextChar(text, i);
     AppendUtf8(out, IsEscapedByte(c) ? 0xFFFD : c);
+  }
+  return out;
+}
+
+std::string ShownText(std::string_view text, bool escapeBackslash) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t start = i;
+    const char32_t c = NextChar(text, i);
+    if (IsEscapedByte(c) || c < 0x20 || c == 0x7F) {
+      const auto b = static_cast<unsigned char>(IsEscapedByte(c) ? c - kEscapeBase : c);
+      out += {'\\', 'x', kHex[b >> 4], kHex[b & 0xF]};
+    } else if (c >= 0x80 && c <= 0x9F) {
+      out += {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+    } else if (c == '\\' && escapeBackslash) {
+      out += "\\\\";
+    } else {
+      out.append(text.substr(start, i - start));
+    }
   }
   return out;
 }

@@ -19,8 +19,24 @@ std::string Utf8ToCp1251(std::string_view utf8);
 // the same bytes, so ToU32 and FromU32 round-trip any byte string.
 std::u32string ToU32(std::string_view utf8);
 std::string FromU32(std::u32string_view text);
+// Code points as UTF-8 that gives surrogates (U+D800..U+DFFF) their three
+// bytes too ("generalized UTF-8"), and back; bytes that are no part of that
+// form come back as U+DC80..U+DCFF as in ToU32. It carries in text what a
+// name holds that no valid text can: a Windows name's lone surrogates, and
+// a Linux name's stray bytes as U+DC80..U+DCFF.
+std::string GeneralizedUtf8(std::u32string_view text);
+std::u32string FromGeneralizedUtf8(std::string_view text);
 // The text with every invalid UTF-8 byte replaced by U+FFFD, for display.
 std::string ValidUtf8(std::string_view text);
+// The text as it can be shown on one line: valid UTF-8 stays as it is, a
+// byte that is no part of valid UTF-8 and a control character below U+0020
+// or U+007F become "\xHH", a control character U+0080..U+009F "\uHHHH". A
+// name's stray bytes then stay visible and distinct (not all one U+FFFD),
+// and a newline or an escape character in a name cannot break a line or
+// drive a terminal. With escapeBackslash a backslash becomes "\\", so that a
+// name's own "\x41" is not taken for an escaped byte; where the backslash
+// separates names (Windows) no name holds one.
+std::string ShownText(std::string_view text, bool escapeBackslash);
 
 // Case mapping of Latin and Cyrillic letters (including Ё/ё and the other
 // Cyrillic letters of Windows-1251, and the Latin-1 letters); other
