@@ -69,6 +69,12 @@ ordered_json KeyJson(const KeyRecord& k) {
   return j;
 }
 
+ordered_json JsonPaths(const std::vector<std::filesystem::path>& paths) {
+  ordered_json list = ordered_json::array();
+  for (const std::filesystem::path& path : paths) list.push_back(JsonPath(path));
+  return list;
+}
+
 void PrintJson(const ordered_json& j) { std::cout << JsonText(j) << '\n'; }
 
 }  // namespace
@@ -231,7 +237,11 @@ int Session::Sort() {
 
   // A key folder or sub-folder that could not be listed, or keys left over
   // the limit: the sorted copy misses keys, which a script must learn.
-  const bool keysPassedOver = !run.UnreadableFolders.empty() || run.LimitReached;
+  // Keys that could not be read or copied, and run files not written, are
+  // missing from the sorted copy as well.
+  const bool keysPassedOver = !run.UnreadableFolders.empty() || run.LimitReached ||
+                              !run.UnreadableFiles.empty() || !run.FailedCopies.empty() ||
+                              !run.FailedRunFiles.empty();
   const bool keyFolderUnreadable = std::find(run.UnreadableFolders.begin(), run.UnreadableFolders.end(),
                                              run.KeyFolder()) != run.UnreadableFolders.end();
   std::error_code ec;
@@ -253,10 +263,12 @@ int Session::Sort() {
     j["UnknownCount"] = run.UnknownCount;
     j["DuplicatesMarked"] = run.DuplicatesMarked;
     j["KeyFolderUnreadable"] = keyFolderUnreadable;
-    ordered_json unreadable = ordered_json::array();
-    for (const std::filesystem::path& folder : run.UnreadableFolders) unreadable.push_back(JsonPath(folder));
-    j["UnreadableFolders"] = unreadable;
+    j["UnreadableFolders"] = JsonPaths(run.UnreadableFolders);
     j["LimitReached"] = run.LimitReached;
+    j["UnreadableFiles"] = JsonPaths(run.UnreadableFiles);
+    j["FailedCopyCount"] = run.FailedCopies.size();
+    j["FailedCopies"] = JsonPaths(run.FailedCopies);
+    j["FailedRunFiles"] = JsonPaths(run.FailedRunFiles);
     j["SortedFolder"] = JsonPath(sorted);
     ordered_json items = ordered_json::array();
     for (const KeyPathItem& item : run.KeyPaths.Items())

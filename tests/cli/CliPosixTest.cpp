@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -24,6 +25,13 @@ How Unprivileged(bool unprivileged = true) {
   PosixLimits limits;
   limits.Unprivileged = unprivileged;
   return WithLimits(limits);
+}
+
+// How often part occurs in text: a failure is to be named once.
+int Occurrences(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
 }
 
 // Everything in the folder readable by all, folders open to all: the user
@@ -84,6 +92,80 @@ TEST_F(CliTest, SortThatPassedOverASubFolderFinishesWithErrors) {
   EXPECT_EQ(j["UnreadableFolders"], json::array({U8(keys / "locked")}));
   EXPECT_EQ(j["KeysFound"], 1);
   EXPECT_NE(j["SortedFolder"], "") << "the readable keys are still sorted";
+}
+
+// Copies that fail: the counts and the JSON tell what the sorted folder
+// holds, every failure is named once with the system's reason, and the
+// command finishes with errors. The file size limit stands for a disk that
+// fills up (the two bigger keys fail, the rest and the run files fit), and a
+// key folder the user may not write into for a read-only one.
+TEST_F(CliTest, SortReportsTheCopiesThatFailed) {
+  const fs::path keys = dir / "keys";
+  const auto big = [](unsigned index) {
+    KeyFields k = TypicalKey(index);
+    k.TotalSize = 16384;
+    return k;
+  };
+  WriteKey(keys / "a.key", TypicalKey(1));
+  WriteKey(keys / "b.key", big(100));
+  WriteKey(keys / "c.key", TypicalKey(2));
+  WriteKey(keys / "d.key", big(101));
+  WriteKey(keys / "e.key", TypicalKey(3));
+  OpenToEveryone(dir.path());
+
+  PosixLimits full;
+  full.FileSizeLimit = 8192;
+  Result r = Run({"--json", "sort", U8(keys)}, WithLimits(full));
+  EXPECT_EQ(r.Status, 2) << r.Err;
+  json j = json::parse(r.Out);
+  EXPECT_EQ(j["KeysFound"], 5);
+  EXPECT_EQ(j["UniqueKeys"], 3);
+  EXPECT_EQ(j["FailedCopyCount"], 2);
+  // In list order, which is the keys' order, not their files'.
+  std::vector<std::string> failed = j["FailedCopies"];
+  std::sort(failed.begin(), failed.end());
+  EXPECT_EQ(failed, (std::vector<std::string>{U8(keys / "b.key"), U8(keys / "d.key")}));
+  EXPECT_EQ(j["FailedRunFiles"], json::array());
+  int copied = 0;
+  for (const fs::directory_entry& e :
+       fs::recursive_directory_iterator(fs::path(j["SortedFolder"].get<std::string>())))
+    copied += e.path().extension() == ".key";
+  EXPECT_EQ(copied, 3);
+  EXPECT_EQ(Occurrences(r.Err, "Причина: файл слишком велик для этого диска."), 2) << r.Err;
+  fs::remove_all(j["SortedFolder"].get<std::string>());
+
+  fs::permissions(keys, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  Result locked = Run({"--json", "sort", U8(keys)}, Unprivileged());
+  fs::permissions(keys, fs::perms::owner_write, fs::perm_options::add);
+  if (locked.NotStarted)
+    GTEST_SKIP() << "cannot run the tool as a user whom permissions stop: " << locked.Err;
+  EXPECT_EQ(locked.Status, 2) << locked.Err;
+  j = json::parse(locked.Out);
+  EXPECT_EQ(j["UniqueKeys"], 0);
+  EXPECT_EQ(j["WorkingCount"], 0);
+  EXPECT_EQ(j["FailedCopyCount"], 5);
+  EXPECT_EQ(j["SortedFolder"], "");
+  EXPECT_EQ(Occurrences(locked.Err, "Причина: нет прав доступа."), 5) << "once for each key:\n" << locked.Err;
+  EXPECT_EQ(NamesIn(keys).size(), 5u) << "nothing left behind";
+}
+
+// A key file the user may not read is named, counted apart and makes the
+// sort finish with errors; the others are sorted.
+TEST_F(CliTest, SortNamesTheKeyFilesItCouldNotRead) {
+  const fs::path keys = dir / "keys";
+  WriteKey(keys / "a.key", TypicalKey(1));
+  WriteKey(keys / "b.key", TypicalKey(2));
+  OpenToEveryone(dir.path());
+  fs::permissions(keys / "b.key", fs::perms::none);
+  Result r = Run({"--json", "sort", U8(keys)}, Unprivileged());
+  if (r.NotStarted) GTEST_SKIP() << "cannot run the tool as a user whom permissions stop: " << r.Err;
+  EXPECT_EQ(r.Status, 2) << r.Err;
+  json j = json::parse(r.Out);
+  EXPECT_EQ(j["UnreadableFiles"], json::array({U8(keys / "b.key")}));
+  EXPECT_EQ(j["UniqueKeys"], 1);
+  EXPECT_TRUE(Contains(r.Err, "Не могу прочитать файл")) << r.Err;
+  EXPECT_TRUE(Contains(r.Err, U8(keys / "b.key"))) << r.Err;
 }
 
 // Kept to the POSIX build: under Wine, making its 100,000 files alone takes
