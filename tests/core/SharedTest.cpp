@@ -367,11 +367,19 @@ TEST_F(FileIoTest, ReadingReusesTheBuffer) {
   Bytes data(40000, 0xEE);  // a larger file's bytes from before
   ASSERT_TRUE(ReadWholeFile(dir / "k.key", 10, data));
   EXPECT_EQ(std::string(data.begin(), data.end()), "0123456789");
-  ASSERT_TRUE(ReadFileStart(dir / "k.key", 4, data));
-  EXPECT_EQ(std::string(data.begin(), data.end()), "0123");
-  EXPECT_FALSE(ReadFileStart(dir / "k.key", 11, data)) << "the file has fewer bytes";
-  EXPECT_TRUE(data.empty());
-  EXPECT_FALSE(ReadFileStart(dir / "missing.key", 4, data));
+  std::uintmax_t size = 0;
+  ASSERT_TRUE(ReadSizedFile(dir / "k.key", 10, 10, size, data));
+  EXPECT_EQ(std::string(data.begin(), data.end()), "0123456789");
+  // Out of range: the size is told, nothing is read.
+  for (const auto& [from, to] : {std::pair{11, 20}, std::pair{1, 9}}) {
+    EXPECT_FALSE(ReadSizedFile(dir / "k.key", from, to, size, data));
+    EXPECT_EQ(size, 10u);
+    EXPECT_TRUE(data.empty());
+  }
+  EXPECT_FALSE(ReadSizedFile(dir / "missing.key", 0, 100, size, data));
+  EXPECT_EQ(size, 0u);
+  EXPECT_FALSE(ReadSizedFile(dir.path(), 0, 100, size, data)) << "a folder";
+  EXPECT_EQ(size, 0u);
   EXPECT_FALSE(ReadWholeFile(dir / "k.key", 9, data));
   EXPECT_TRUE(data.empty());
 }

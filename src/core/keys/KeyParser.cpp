@@ -234,33 +234,24 @@ std::string_view ZeroSectionOf(LicenceType type) {
   }
 }
 
-bool LoadKeyFile(KeyRecord& record) {
-  record.Data.clear();
+bool LoadKeyFile(KeyRecord& record, KeyDigest digest) {
   record.DataLength = 0;
   record.IsKeyFile = false;
   record.Digest.reset();
 
   // Not a regular file (a folder, a device, a pipe) or not there: size 0.
-  std::error_code ec;
-  const std::uintmax_t size = std::filesystem::file_size(record.Path, ec);
-  if (ec) {
-    record.FileSize = 0;
-    return false;
-  }
+  // Fails as well when the file shrank while it was read.
+  std::uintmax_t size = 0;
+  const bool read = ReadSizedFile(record.Path, static_cast<std::uintmax_t>(SmallestKeyFile),
+                                  static_cast<std::uintmax_t>(LargestKeyFile), size, record.Data);
   record.FileSize = static_cast<std::int64_t>(size);
-  if (size < static_cast<std::uintmax_t>(SmallestKeyFile) ||
-      size > static_cast<std::uintmax_t>(LargestKeyFile)) {
-    return false;
-  }
-
-  // Fails when the file shrank between the size query and the read.
-  if (!ReadFileStart(record.Path, static_cast<std::size_t>(size), record.Data)) return false;
+  if (!read) return false;
   record.DataLength = static_cast<std::int32_t>(size);
 
   ByteSpan data(record.Data);
   record.IsKeyFile = StartsWithIgnoringCase(data, "KLsw") || StartsWithIgnoringCase(data, "KLKF") ||
                      StartsWithIgnoringCase(data, "AVP ");
-  if (record.IsKeyFile) record.Digest = Md5(data);
+  if (record.IsKeyFile && digest == KeyDigest::Now) record.Digest = Md5(data);
   return true;
 }
 

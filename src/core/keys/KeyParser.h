@@ -40,11 +40,16 @@ inline constexpr FieldTag TagProductMinor = {0x01, 0x1B, 0x00, 0x01, 0x09};
 inline constexpr FieldTag TagProductName = {0x01, 0x0D, 0x00, 0x01, 0x28};
 }  // namespace keyformat
 
+// Whether a key's digest is worked out as its file is read, or left to a
+// caller that hashes many keys side by side (Md5Many) and sets Digest of
+// every record whose IsKeyFile is true.
+enum class KeyDigest { Now, Later };
+
 // Reads the file at record.Path: FileSize, Data, DataLength, IsKeyFile and
-// Digest. The size is checked before the file is opened, so a file outside
+// Digest. The size is checked before anything is read, so a file outside
 // SmallestKeyFile..LargestKeyFile (or anything that is not a regular file) is
 // never read. record.Data keeps its capacity between calls.
-bool LoadKeyFile(KeyRecord& record);
+bool LoadKeyFile(KeyRecord& record, KeyDigest digest = KeyDigest::Now);
 
 // Checks the layout of both signature blocks, then strips the interleaved
 // 4-byte groups and the FF escapes from Data. The stripping happens even

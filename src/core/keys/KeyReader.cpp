@@ -118,9 +118,10 @@ void KeyReader::ReadKey(const std::filesystem::path& path) {
   FinishKey(std::move(key), true);
 }
 
-void KeyReader::LoadKey(ParsedKey& key, bool fixDate, std::vector<std::uint8_t>* fileBytes) {
+void KeyReader::LoadKey(ParsedKey& key, bool fixDate, std::vector<std::uint8_t>* fileBytes,
+                        KeyDigest digest) {
   KeyRecord& r = key.Record;
-  key.Loaded = LoadKeyFile(r);
+  key.Loaded = LoadKeyFile(r, digest);
   r.ParseOk = key.Loaded;
   if (!key.Loaded) return;
   if (fileBytes != nullptr && r.IsKeyFile) fileBytes->assign(r.Data.begin(), r.Data.end());

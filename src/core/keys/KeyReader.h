@@ -10,6 +10,7 @@
 
 #include "blacklist/BlackList.h"
 #include "filter/Filter.h"
+#include "keys/KeyParser.h"
 #include "keys/KeyRecord.h"
 #include "products/ProductNames.h"
 #include "settings/AppSettings.h"
@@ -73,8 +74,9 @@ class KeyReader {
   // Touches nothing but its arguments, so several threads may load keys at
   // once. Leaves the parsed bytes in Data for the caller to release. When
   // fileBytes is given and the file is a key, it receives the file's bytes
-  // as they are on disk.
-  static void LoadKey(ParsedKey& key, bool fixDate, std::vector<std::uint8_t>* fileBytes = nullptr);
+  // as they are on disk; with KeyDigest::Later the caller sets the digest.
+  static void LoadKey(ParsedKey& key, bool fixDate, std::vector<std::uint8_t>* fileBytes = nullptr,
+                      KeyDigest digest = KeyDigest::Now);
   // The second half: makes the loaded key the current record and derives
   // what the reader's tables and settings decide: short name, product row,
   // state, sub-folder, new file name, filter verdict and, with withReport,

@@ -2,11 +2,13 @@
 #include <span>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "keys/KeyParser.h"
 #include "run/OrderedPipeline.h"
 #include "run/SortingRun.h"
 #include "run/SortingRunParts.h"
+#include "shared/Md5.h"
 #include "shared/Paths.h"
 
 namespace vostrel {
@@ -64,18 +66,36 @@ void SortingRun::ReadingPass() {
   const std::span<const KeyPathItem> items = KeyPaths.Items();
   const fs::path& keyFolder = keyFolder_;
   const bool fixDate = settings_.FixDate;
-  OrderedPipeline<LoadedKey> pipeline(items.size(), Workers, kReadAhead, kReadBatch, [&](std::size_t i) {
-    std::vector<std::uint8_t>& fileBytes = ring[i % ring.size()];
-    fileBytes.clear();
-    LoadedKey loaded;
-    loaded.Key.Record.Data = spareBuffers_.Take();
-    loaded.Key.Record.Path = keyFolder / items[i].CurrentPath;
-    KeyReader::LoadKey(loaded.Key, fixDate, &fileBytes);
-    loaded.FileBytes = fileBytes;
-    if (!loaded.Key.Loaded) loaded.Unreadable = CouldNotRead(loaded.Key.Record.Path);
-    spareBuffers_.Give(std::move(loaded.Key.Record.Data));
-    return loaded;
-  });
+  OrderedPipeline<LoadedKey> pipeline(
+      items.size(), Workers, kReadAhead, kReadBatch,
+      [&](std::size_t i) {
+        std::vector<std::uint8_t>& fileBytes = ring[i % ring.size()];
+        fileBytes.clear();
+        LoadedKey loaded;
+        loaded.Key.Record.Data = spareBuffers_.Take();
+        loaded.Key.Record.Path = keyFolder / items[i].CurrentPath;
+        KeyReader::LoadKey(loaded.Key, fixDate, &fileBytes, KeyDigest::Later);
+        loaded.FileBytes = fileBytes;
+        if (!loaded.Key.Loaded) loaded.Unreadable = CouldNotRead(loaded.Key.Record.Path);
+        spareBuffers_.Give(std::move(loaded.Key.Record.Data));
+        return loaded;
+      },
+      [](std::span<std::optional<LoadedKey>> batch) {
+        // Hashing a batch's keys side by side is several times as fast as one
+        // by one; their file bytes stay in the ring until the taker is past them.
+        std::vector<std::span<const std::uint8_t>> messages;
+        std::vector<LoadedKey*> keys;
+        messages.reserve(batch.size());
+        keys.reserve(batch.size());
+        for (std::optional<LoadedKey>& loaded : batch) {
+          if (!loaded || !loaded->Key.Record.IsKeyFile) continue;
+          messages.push_back(loaded->FileBytes);
+          keys.push_back(&*loaded);
+        }
+        std::vector<Md5Digest> digests(messages.size());
+        Md5Many(messages, digests);
+        for (std::size_t k = 0; k < keys.size(); ++k) keys[k]->Key.Record.Digest = digests[k];
+      });
 
   for (std::int32_t itemNum = 1; itemNum <= n; ++itemNum) {
     std::optional<LoadedKey> loaded;

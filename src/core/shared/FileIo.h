@@ -74,9 +74,14 @@ std::string FailureLine(const FileResult& failure);
 // The same into data, whose capacity is used again: for reading many files.
 // data is left empty when the answer is false.
 [[nodiscard]] bool ReadWholeFile(const std::filesystem::path& path, std::uintmax_t maxSize, Bytes& data);
-// The first size bytes of the file into data; false (data empty) when it
-// cannot be opened or holds fewer. The caller has checked what the file is.
-[[nodiscard]] bool ReadFileStart(const std::filesystem::path& path, std::size_t size, Bytes& data);
+// A file read only when it is a plain file of a size from minSize to
+// maxSize, looked at and read through one opening (a sorting run reads tens
+// of thousands, and every look-up by name costs a walk of the path). size
+// answers the plain file's size, also one out of range; 0 when it is no
+// plain file or not there. data holds the bytes when the answer is true,
+// and is empty otherwise (as when the file shrank while it was read).
+[[nodiscard]] bool ReadSizedFile(const std::filesystem::path& path, std::uintmax_t minSize,
+                                 std::uintmax_t maxSize, std::uintmax_t& size, Bytes& data);
 
 // A folder's entries by name, each kind sorted (the system's own order of
 // code units), so that every listing of the same tree gives one order.

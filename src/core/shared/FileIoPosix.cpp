@@ -78,15 +78,13 @@ std::optional<Bytes> ReadDescriptor(int descriptor) {
   }
 }
 
-// Reads from path into data, which holds the expected size on entry: exactly
+// Reads from descriptor into data, which holds the expected size on entry: exactly
 // that many bytes when toEnd is false; otherwise on to the end of the file
 // (which may have grown since its size was asked), failing past maxSize.
 // The system's own calls: a stream costs more to set up than a key file
 // takes to read, and a sorting run reads tens of thousands.
-bool ReadInto(const fs::path& path, bool toEnd, std::uintmax_t maxSize, Bytes& data) {
+bool ReadInto(int descriptor, bool toEnd, std::uintmax_t maxSize, Bytes& data) {
   std::size_t done = 0;
-  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (descriptor < 0) return false;
   bool ok = true;
   while (true) {
     if (done == data.size()) {
@@ -115,9 +113,15 @@ bool ReadInto(const fs::path& path, bool toEnd, std::uintmax_t maxSize, Bytes& d
     }
     done += static_cast<std::size_t>(n);
   }
-  ::close(descriptor);
   data.resize(done);
   return ok;
+}
+
+int OpenForReading(const fs::path& path, int flags = 0) {
+  int descriptor;
+  do descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | flags);
+  while (descriptor < 0 && errno == EINTR);
+  return descriptor;
 }
 
 }  // namespace
@@ -187,17 +191,42 @@ bool ReadWholeFile(const fs::path& path, std::uintmax_t maxSize, Bytes& data) {
   // answers both questions before the file is opened.
   const std::uintmax_t size = fs::file_size(path, ec);
   if (ec || size > maxSize) return false;
+  const int descriptor = OpenForReading(path);
+  if (descriptor < 0) return false;
   data.resize(static_cast<std::size_t>(size));
-  if (ReadInto(path, true, maxSize, data)) return true;
-  data.clear();
-  return false;
+  const bool ok = ReadInto(descriptor, true, maxSize, data);
+  ::close(descriptor);
+  if (!ok) data.clear();
+  return ok;
 }
 
-bool ReadFileStart(const fs::path& path, std::size_t size, Bytes& data) {
-  data.resize(size);
-  if (ReadInto(path, false, size, data)) return true;
+bool ReadSizedFile(const fs::path& path, std::uintmax_t minSize, std::uintmax_t maxSize, std::uintmax_t& size,
+                   Bytes& data) {
+  size = 0;
   data.clear();
-  return false;
+  // Opened without waiting, so that a pipe does not hold the reader until a
+  // writer comes: its type refuses it next.
+  const int descriptor = OpenForReading(path, O_NONBLOCK);
+  if (descriptor < 0) {
+    // Not to be opened (no read permission): the size is still the file's.
+    std::error_code ec;
+    const std::uintmax_t found = fs::file_size(path, ec);
+    if (!ec) size = found;
+    return false;
+  }
+  struct stat status;
+  bool ok = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+  if (ok) {
+    size = static_cast<std::uintmax_t>(status.st_size);
+    ok = size >= minSize && size <= maxSize;
+  }
+  if (ok) {
+    data.resize(static_cast<std::size_t>(size));
+    ok = ReadInto(descriptor, false, size, data);
+  }
+  ::close(descriptor);
+  if (!ok) data.clear();
+  return ok;
 }
 
 void PendingFile::Discard() noexcept {

@@ -259,11 +259,30 @@ bool ReadWholeFile(const fs::path& path, std::uintmax_t maxSize, Bytes& data) {
   return ok;
 }
 
-bool ReadFileStart(const fs::path& path, std::size_t size, Bytes& data) {
-  data.resize(size);
+bool ReadSizedFile(const fs::path& path, std::uintmax_t minSize, std::uintmax_t maxSize, std::uintmax_t& size,
+                   Bytes& data) {
+  size = 0;
+  data.clear();
   const HANDLE file = OpenForReading(path);
-  const bool ok = file != INVALID_HANDLE_VALUE && ReadInto(file, false, size, data);
-  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  if (file == INVALID_HANDLE_VALUE) {
+    // Not to be opened (locked by another program, no permission): the size
+    // is still the file's.
+    std::error_code ec;
+    const std::uintmax_t found = fs::file_size(path, ec);
+    if (!ec) size = found;
+    return false;
+  }
+  LARGE_INTEGER length;
+  bool ok = GetFileType(file) == FILE_TYPE_DISK && GetFileSizeEx(file, &length) && length.QuadPart >= 0;
+  if (ok) {
+    size = static_cast<std::uintmax_t>(length.QuadPart);
+    ok = size >= minSize && size <= maxSize;
+  }
+  if (ok) {
+    data.resize(static_cast<std::size_t>(size));
+    ok = ReadInto(file, false, size, data);
+  }
+  CloseHandle(file);
   if (!ok) data.clear();
   return ok;
 }
