@@ -40,6 +40,7 @@ void SortingRun::SetKeyFolder(const fs::path& folder) {
 void SortingRun::ResetRun() {
   KeyPaths.Clear();
   heldBytes_.Reset(MemoryBound);
+  writeAhead_.Reset();
   SortedFolderBase.clear();
   SortedFolder.clear();
   progress_.StopRequested = false;
@@ -88,6 +89,8 @@ void SortingRun::RunSorting() {
     }
     progress_.SetGuiState(GuiState::GuiFinished, KeysFound);
   }
+  // Stopped before the copying pass: the keys written ahead vanish.
+  writeAhead_.Reset();
   if (progress_.StopRequested) return;
   ShowSummary();
 }
