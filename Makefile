@@ -204,7 +204,7 @@ format-check: deps
 # of each size in BENCH_FILES against cp -r (fdupes and jdupes for
 # reference), its memory, the gaps between its progress reports, and with
 # REFERENCE_CLI=path its sorted tree against that binary's (bench/README.md).
-BENCH_FILES ?= 20000 100000
+BENCH_FILES ?= 20000 90000 100000
 BENCH_RUNS ?= 3
 BENCH_WORK ?= $(BUILD)/bench-work
 REFERENCE_CLI ?=

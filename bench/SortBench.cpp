@@ -148,8 +148,32 @@ void RemoveSortedFolders(const fs::path& folder) {
   for (const fs::path& p : SortedFolders(folder)) fs::remove_all(p);
 }
 
-// Leaves no dirty pages of the last command for the next one to write back.
-void Settle() { sync(); }
+// The one-minute load average: how many processes ran or waited to run.
+double LoadAverage() {
+  double load = -1;
+  if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+    if (std::fscanf(f, "%lf", &load) != 1) load = -1;
+    std::fclose(f);
+  }
+  return load;
+}
+
+// Figures count only from a quiet machine: a one-thread cp -r slows more
+// under load than the sort's two threads do, which flatters the ratio.
+constexpr double kQuietLoad = 1.0;
+
+// Leaves no dirty pages of the last command for the next one to write back,
+// and gives the load average time to fall below kQuietLoad again after the
+// benchmark's own commands (at most half a minute); answers it.
+double Settle() {
+  sync();
+  double load = LoadAverage();
+  for (int wait = 0; wait < 30 && load >= kQuietLoad; ++wait) {
+    sleep(1);
+    load = LoadAverage();
+  }
+  return load;
+}
 
 // ---- the corpus -----------------------------------------------------------
 
@@ -277,6 +301,7 @@ struct PassGaps {
 struct SizeResult {
   Corpus Data;
   std::vector<double> Cp, Sort, Fdupes, Jdupes;
+  double MaxLoad = 0;  // the highest load average met before a timed command
   long SortPeakKb = 0;
   std::vector<std::string> SortStatuses;  // each distinct status once
   std::vector<std::string> Notes;         // printed below the table
@@ -324,9 +349,12 @@ void TimeRuns(const Options& o, SizeResult& r) {
 
   for (int run = 0; run < o.Runs; ++run) {
     Child cpRun, sortRun;
+    double cpLoad = 0, sortLoad = 0;
     // Interleaved, and each one first in every other round.
     for (int step = 0; step < 2; ++step) {
-      Settle();
+      const double load = Settle();
+      r.MaxLoad = std::max(r.MaxLoad, load);
+      ((run + step) % 2 == 0 ? cpLoad : sortLoad) = load;
       if ((run + step) % 2 == 0) {
         cpRun = Run(cp, "/dev/null", err);
         NoteStatus(r, "cp -r", cpRun, err);
@@ -341,19 +369,20 @@ void TimeRuns(const Options& o, SizeResult& r) {
     r.Sort.push_back(sortRun.Seconds);
     r.SortPeakKb = std::max(r.SortPeakKb, sortRun.PeakKb);
     std::string line = "  run " + std::to_string(run + 1) + ": cp -r " + Format("%.2f s", cpRun.Seconds) +
-                       ", sort " + Format("%.2f s", sortRun.Seconds) + " (exit " + sortRun.StatusText() +
-                       ", " + Format("%.1f MB", sortRun.PeakKb / 1024.0) + "), ratio " +
+                       Format(" (load %.2f)", cpLoad) + ", sort " + Format("%.2f s", sortRun.Seconds) +
+                       Format(" (load %.2f, ", sortLoad) + "exit " + sortRun.StatusText() + ", " +
+                       Format("%.1f MB", sortRun.PeakKb / 1024.0) + "), ratio " +
                        Format("%.2f", cpRun.Seconds > 0 ? sortRun.Seconds / cpRun.Seconds : 0.0);
     for (auto [tool, times, missing] : {std::tuple{"fdupes", &r.Fdupes, &r.FdupesMissing},
                                         std::tuple{"jdupes", &r.Jdupes, &r.JdupesMissing}}) {
       if (*missing) continue;
-      Settle();
+      const double load = Settle();
       const Child t = Run({tool, "-r", c.Folder.string()}, "/dev/null", err);
       *missing = t.Missing();
       if (*missing) continue;
       NoteStatus(r, std::string(tool) + " -r", t, err);
       times->push_back(t.Seconds);
-      line += std::string(", ") + tool + Format(" %.2f s", t.Seconds);
+      line += std::string(", ") + tool + Format(" %.2f s", t.Seconds) + Format(" (load %.2f)", load);
     }
     std::printf("%s\n", line.c_str());
   }
@@ -504,8 +533,19 @@ void PrintTable(const Options& o, const std::vector<SizeResult>& results) {
   });
   row("  cp -r", [&](const SizeResult& r) { return seconds(r.Cp, false); });
   row("  vostrel-cli sort", [&](const SizeResult& r) { return seconds(r.Sort, false); });
-  row("  ratio sort / cp (target <= 1.2)",
-      [&](const SizeResult& r) { return Format("%.2f", ratio(r)) + (ratio(r) <= 1.2 ? " ok" : " MISSED"); });
+  // A target is met only where the machine was quiet for every timed run.
+  auto verdict = [](const SizeResult& r, bool met) {
+    if (r.MaxLoad >= kQuietLoad) return Format(" (load %.2f: not counted)", r.MaxLoad);
+    return std::string(met ? " ok" : " MISSED");
+  };
+  row("  highest load average before a run", [](const SizeResult& r) { return Format("%.2f", r.MaxLoad); });
+  row("  ratio sort / cp (target <= 1.0)",
+      [&](const SizeResult& r) { return Format("%.2f", ratio(r)) + verdict(r, ratio(r) <= 1.0); });
+  row("  sort faster than fdupes -r", [&](const SizeResult& r) {
+    if (r.FdupesMissing || r.Fdupes.empty()) return std::string("-");
+    const double against = Median(r.Sort) / Median(r.Fdupes);
+    return Format("%.2f of it", against) + verdict(r, against < 1.0);
+  });
   row("  sort exit status", [](const SizeResult& r) {
     std::string all;
     for (const std::string& s : r.SortStatuses) all += (all.empty() ? "" : ", ") + s;
@@ -580,7 +620,7 @@ int main(int argc, char** argv) {
                  "       [--long-names N]\n");
     return 1;
   }
-  if (o.Sizes.empty()) o.Sizes = {20000, 100000};
+  if (o.Sizes.empty()) o.Sizes = {20000, 90000, 100000};
   o.Work = fs::absolute(o.Work);
   fs::create_directories(o.Work);
 
