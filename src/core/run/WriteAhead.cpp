@@ -24,7 +24,9 @@ std::int32_t WriteAhead::Submit(std::span<const std::uint8_t> bytes) {
   const auto slot = static_cast<std::int32_t>(files_.size());
   files_.emplace_back();
   queue_.emplace_back(slot, std::move(copy));
-  const bool wake = queue_.size() == 1 && !writing_;
+  // The writer is woken for a handful of keys at a time, not for each: a
+  // wake-up costs about as much as a write.
+  const bool wake = queue_.size() == kWakeAt && !writing_;
   lock.unlock();
   if (wake) work_.notify_one();
   return slot;
@@ -33,22 +35,24 @@ std::int32_t WriteAhead::Submit(std::span<const std::uint8_t> bytes) {
 void WriteAhead::Work() {
   std::unique_lock lock(mutex_);
   while (true) {
-    work_.wait(lock, [this] { return ending_ || !queue_.empty(); });
+    work_.wait(lock, [this] { return ending_ || queue_.size() >= kWakeAt; });
     if (queue_.empty()) return;
-    auto [slot, bytes] = std::move(queue_.front());
-    queue_.pop_front();
-    writing_ = true;
-    lock.unlock();
-    PendingFile file;
-    const bool written = static_cast<bool>(file.WriteUnnamed(folder_, bytes));
-    lock.lock();
-    writing_ = false;
-    if (written)
-      files_[static_cast<std::size_t>(slot)] = std::move(file);
-    else
-      failed_ = true;
-    bytes.clear();
-    spares_.push_back(std::move(bytes));
+    while (!queue_.empty()) {
+      auto [slot, bytes] = std::move(queue_.front());
+      queue_.pop_front();
+      writing_ = true;
+      lock.unlock();
+      PendingFile file;
+      const bool written = static_cast<bool>(file.WriteUnnamed(folder_, bytes));
+      lock.lock();
+      writing_ = false;
+      if (written)
+        files_[static_cast<std::size_t>(slot)] = std::move(file);
+      else
+        failed_ = true;
+      bytes.clear();
+      spares_.push_back(std::move(bytes));
+    }
   }
 }
 

@@ -47,6 +47,8 @@ class WriteAhead {
   // At most this many keys wait for the writer; a key beyond it goes the
   // usual way rather than holding up the reading pass.
   static constexpr std::size_t kQueued = 256;
+  // The writer sleeps until this many keys wait (or the pass ends).
+  static constexpr std::size_t kWakeAt = 16;
 
   std::filesystem::path folder_;
   std::size_t budget_ = 0;
