@@ -97,6 +97,10 @@ void SortingRun::RunSorting() {
 
 unsigned SortingRun::DefaultWorkers() { return std::max(1u, std::thread::hardware_concurrency()); }
 
+std::size_t SortingRun::DefaultMemoryBound() {
+  return UnnamedFileBudget() > 0 ? std::size_t{32} << 20 : std::size_t{64} << 20;
+}
+
 bool SortingRun::ProgressStep(std::int32_t count, std::int32_t total) {
   if (!progress_.Tick()) return true;
   progress_.RefreshProgress(count, total);

@@ -109,10 +109,14 @@ class SortingRun {
   // The most bytes of key files the reading pass holds for the copying
   // pass; keys past it are read again when they are copied. Keys it wrote
   // ahead (WriteAhead) are not held; with 0 none are written ahead either.
-  std::size_t MemoryBound = std::size_t{64} << 20;
+  std::size_t MemoryBound = DefaultMemoryBound();
 
   // One worker per processor, at least one.
   static unsigned DefaultWorkers();
+  // 64 MB; 32 MB where keys are written ahead, which holds most of them
+  // without memory, so that the held bytes help only past the limit of
+  // open files.
+  static std::size_t DefaultMemoryBound();
 
  private:
   struct DigestHash {
