@@ -85,4 +85,6 @@ std::vector<PickRequest> FileDialog::TakeRequests() {
   return taken;
 }
 
+std::size_t FileDialog::UnusedPicks() { return picks_.size(); }
+
 }  // namespace vostrel::gui

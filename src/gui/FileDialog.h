@@ -65,6 +65,8 @@ class FileDialog {
   // The next pick; filterIndex 0 keeps the preselected filter.
   static void SetNextPath(std::filesystem::path path, int filterIndex = 0);
   static std::vector<PickRequest> TakeRequests();
+  // How many scripted picks no picker has taken yet.
+  static std::size_t UnusedPicks();
 
  private:
   static bool scripted_;

@@ -90,7 +90,6 @@ void FilterDialog::BuildControls() {
   }
   txtFilterStr->setMinimumWidth(patternWidth + txtFilterStr->fontMetrics().averageCharWidth() * 8);
   cmdFilterStr = Named(new QPushButton(QStringLiteral(">"), framFilter), "cmdFilterStr");
-  cmdFilterStr->setAutoDefault(false);
   cmdFilterStr->setFixedWidth(
       std::max(txtFilterStr->sizeHint().height(),
                cmdFilterStr->fontMetrics().horizontalAdvance(QStringLiteral(">")) + 16));
@@ -99,10 +98,11 @@ void FilterDialog::BuildControls() {
   patternRow->addWidget(cmdFilterStr);
   frame->addLayout(patternRow);
 
+  // Enter presses the button that has the focus, as on Windows, and OK
+  // from anywhere else.
   cmdOK = Named(new QPushButton(QStringLiteral("&ОК"), this), "cmdOK");
   cmdOK->setDefault(true);
   cmdCancel = Named(new QPushButton(QStringLiteral("О&тмена"), this), "cmdCancel");
-  cmdCancel->setAutoDefault(false);
   const int buttonWidth = std::max(cmdOK->sizeHint().width(), cmdCancel->sizeHint().width());
   cmdOK->setFixedWidth(buttonWidth);
   cmdCancel->setFixedWidth(buttonWidth);

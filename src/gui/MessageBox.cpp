@@ -62,7 +62,7 @@ std::optional<MessageAnswer> EscapeAnswer(const std::vector<MessageAnswer>& answ
 
 }  // namespace
 
-MessageDialog::MessageDialog(QWidget* parent, const Message& message)
+MessageDialog::MessageDialog(QWidget* parent, const Message& message, int room)
     : QDialog(parent), message_(message), answer_(message.DefaultAnswer()) {
   const std::vector<MessageAnswer> answers = ButtonAnswers(message.Buttons);
   const std::optional<MessageAnswer> escape = EscapeAnswer(answers);
@@ -122,7 +122,7 @@ MessageDialog::MessageDialog(QWidget* parent, const Message& message)
   layout->addWidget(text, 0, 1, Qt::AlignTop | Qt::AlignLeft);
   layout->addLayout(buttonRow, 1, 0, 1, 2);
   if (message.Icon == MessageIcon::None) layout->setColumnMinimumWidth(0, 0);
-  WrapWhereTooWide();
+  WrapWhereTooWide(room);
 }
 
 QLabel* MessageDialog::LineLabel(const QString& text, const char* name, int line) {
@@ -170,11 +170,13 @@ void MessageDialog::BuildText(const QString& text) {
   }
 }
 
-void MessageDialog::WrapWhereTooWide() {
-  const QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
-  if (!screen) return;
-  // Room for the frame the window manager adds.
-  const int room = screen->availableGeometry().width() - 32;
+void MessageDialog::WrapWhereTooWide(int room) {
+  if (room <= 0) {
+    const QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    // Room for the frame the window manager adds.
+    room = screen->availableGeometry().width() - 32;
+  }
   const int width = sizeHint().width();
   if (width <= room) return;
   // Only a line longer than any screen (a deep path) gets here; it breaks

@@ -27,7 +27,9 @@ class MessageDialog : public QDialog {
   Q_OBJECT
 
  public:
-  MessageDialog(QWidget* parent, const Message& message);
+  // room: the widest the box may be, in pixels; 0 for what the screen of
+  // the parent (or the primary screen) has room for.
+  MessageDialog(QWidget* parent, const Message& message, int room = 0);
 
   // The button pressed, or what Esc and the close box give; meaningful once
   // the dialog has closed.
@@ -49,8 +51,8 @@ class MessageDialog : public QDialog {
  private:
   void BuildText(const QString& text);
   QLabel* LineLabel(const QString& text, const char* name, int line);
-  // Lets the text break at blanks, for a line wider than the whole screen.
-  void WrapWhereTooWide();
+  // Lets the text break at blanks, for a line wider than the room.
+  void WrapWhereTooWide(int room);
 
   Message message_;
   MessageAnswer answer_;

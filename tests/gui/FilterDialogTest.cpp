@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "GuiTest.h"
+#include "Scripted.h"
 #include "filter/Filter.h"
 #include "gui/FilterDialog.h"
 #include "support/Fakes.h"
@@ -36,6 +37,16 @@ struct FilterDialogSetup {
   QStringList MenusShown;
   // What the next menus pick: one list of item names per menu.
   QList<QStringList> Picks;
+
+  // An answer or a pick left over stands for a box or a menu that never
+  // came.
+  ~FilterDialogSetup() {
+    QStringList left;
+    if (!Ui.Answers.empty())
+      left << QStringLiteral("%1 scripted answer(s) no box took").arg(Ui.Answers.size());
+    if (!Picks.isEmpty()) left << QStringLiteral("%1 scripted menu pick(s) no menu took").arg(Picks.size());
+    FailOnMismatch(left.join(QStringLiteral("; ")), __FILE__, __LINE__);
+  }
 
   FilterDialog& Open(const KeyFilter& filter, bool knowKeyFolder = true) {
     Settings.Filter = filter;
@@ -271,8 +282,10 @@ class FilterDialogTest : public QObject {
     QVERIFY(s.Dialog->isVisible());
     QVERIFY(!s.Fields.PressedOK);
     QVERIFY(FiltersEqual(s.Settings.Filter, EmptyFilter, true));
-    QCOMPARE(s.Ui.Messages.size(), std::size_t{1});
-    QCOMPARE(s.Ui.Messages[0].Icon, MessageIcon::Warning);
+    VERIFY_MESSAGES(s.Ui.Messages,
+                    {MakeMessage(MessageIcon::Warning, MessageButtons::YesNo, 2,
+                                 {"Под указанный фильтр заведомо", "подпадает любой поддерживаемый ключ.", "",
+                                  "Применить настройки фильтра?"})});
 
     s.Ui.Answers.push_back(MessageAnswer::Yes);
     s.Press("cmdOK");
@@ -293,9 +306,9 @@ class FilterDialogTest : public QObject {
     s.Open(EmptyFilter);
     s.Ui.Answers.push_back(yes ? MessageAnswer::Yes : MessageAnswer::No);
     s.Click("chkFilterInDirIgnored");
-    QCOMPARE(s.Ui.Messages.size(), std::size_t{1});
-    QCOMPARE(QString::fromStdString(s.Ui.Messages[0].Text()),
-             QStringLiteral("Подпапка Ignored не существует.\r\nСоздать и открыть ее?"));
+    VERIFY_MESSAGES(s.Ui.Messages,
+                    {MakeMessage(MessageIcon::Question, MessageButtons::YesNo, 1,
+                                 {"Подпапка Ignored не существует.", "Создать и открыть ее?"})});
     QCOMPARE(s.Box("chkFilterInDirIgnored")->isChecked(), yes);
     QCOMPARE(fs::is_directory(s.Ignored), yes);
     QCOMPARE(s.Os.Opened, yes ? std::vector<fs::path>{s.Ignored} : std::vector<fs::path>{});
@@ -312,6 +325,47 @@ class FilterDialogTest : public QObject {
     QVERIFY(!box->isChecked());
     QVERIFY(fs::is_directory(s.Ignored));
     QCOMPARE(s.Os.Opened, std::vector<fs::path>{s.Ignored});
+  }
+
+  void enterPressesTheFocusedButtonElseOK_data() {
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("result");  // -1: the dialog stays open
+    QTest::newRow("a check box") << QStringLiteral("chkFilterByState") << int(QDialog::Accepted);
+    QTest::newRow("the pattern") << QStringLiteral("txtFilterStr") << int(QDialog::Accepted);
+    QTest::newRow("OK") << QStringLiteral("cmdOK") << int(QDialog::Accepted);
+    QTest::newRow("Cancel") << QStringLiteral("cmdCancel") << int(QDialog::Rejected);
+    QTest::newRow(">") << QStringLiteral("cmdFilterStr") << -1;
+  }
+  void enterPressesTheFocusedButtonElseOK() {
+    QFETCH(QString, focus);
+    QFETCH(int, result);
+    FilterDialogSetup s;
+    s.Fields.ForceAllowOK = true;
+    FilterDialog& dialog = s.Open(PresetHome);
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QWidget* focused = s.Find(focus.toLatin1().constData());
+    focused->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), focused);
+
+    // The button Enter presses looks so, and no other.
+    auto* ok = s.Find<QPushButton>("cmdOK");
+    auto* cancel = s.Find<QPushButton>("cmdCancel");
+    auto* arrow = s.Find<QPushButton>("cmdFilterStr");
+    for (QPushButton* button : {ok, cancel, arrow}) {
+      const bool pressed = button == focused || (button == ok && !qobject_cast<QPushButton*>(focused));
+      QVERIFY2(LookOf(button) == (ButtonLook{pressed, button == focused}), qPrintable(button->objectName()));
+    }
+
+    QTest::keyClick(focused, Qt::Key_Return);
+    if (result < 0) {
+      QCOMPARE(s.MenusShown, QStringList{QStringLiteral("mnuFilter")});
+      QVERIFY(dialog.isVisible());
+      return;
+    }
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), result);
+    QCOMPARE(s.Fields.PressedOK, result == QDialog::Accepted);
   }
 
   void showsModallyAndForgetsTheForcedOK() {

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "GuiTest.h"
+#include "Scripted.h"
 #include "app/CommandLine.h"
 #include "app/Environment.h"
 #include "gui/DialogTexts.h"
@@ -22,17 +23,13 @@ namespace vostrel::gui::test {
 
 namespace {
 
-Message Box(MessageIcon icon, MessageButtons buttons, int defaultButton, std::vector<std::string> lines) {
-  Message m;
-  m.Icon = icon;
-  m.Buttons = buttons;
-  m.DefaultButton = defaultButton;
-  m.Lines = std::move(lines);
-  return m;
-}
+// The room a box has on a screen 800 pixels wide, as small as any the main
+// window fits on. The tests give it rather than take the test platform's
+// screen, which for the Windows build is smaller than any real one.
+constexpr int SmallScreenRoom = 800 - 32;
 
-std::unique_ptr<MessageDialog> Shown(const Message& message) {
-  auto dialog = std::make_unique<MessageDialog>(nullptr, message);
+std::unique_ptr<MessageDialog> Shown(const Message& message, int room = SmallScreenRoom) {
+  auto dialog = std::make_unique<MessageDialog>(nullptr, message, room);
   dialog->show();
   dialog->activateWindow();
   if (!QTest::qWaitForWindowActive(dialog.get())) qWarning("the box did not become active");
@@ -97,7 +94,7 @@ class MessageBoxTest : public QObject {
     QFETCH(QStringList, lines);
     std::vector<std::string> text;
     for (const QString& line : lines) text.push_back(line.toStdString());
-    auto dialog = Shown(Box(MessageIcon::Warning, MessageButtons::YesNo, 1, text));
+    auto dialog = Shown(MakeMessage(MessageIcon::Warning, MessageButtons::YesNo, 1, text));
 
     const std::vector<QLabel*> shown = Labels(*dialog, "lblMessageLine");
     QCOMPARE(shown.size(), static_cast<std::size_t>(lines.size()));
@@ -106,17 +103,16 @@ class MessageBoxTest : public QObject {
       QVERIFY2(label->width() >= metrics.horizontalAdvance(label->text()), qPrintable(label->text()));
       QVERIFY2(label->height() < 2 * metrics.lineSpacing(), qPrintable(label->text()));
     }
-    // The whole box fits the screen (the offscreen one is 800 pixels wide,
-    // as small as any the main window fits on).
-    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
-    QVERIFY(dialog->width() <= room.width());
+    QVERIFY(dialog->width() <= SmallScreenRoom);
   }
 
   void aLineLongerThanTheScreenBreaksAtItsBlanks() {
     const std::string word = "папка_с_очень_длинным_именем ";
     std::string line;
     while (line.size() < 4000) line += word;
-    auto dialog = Shown(Box(MessageIcon::Information, MessageButtons::Ok, 1, {"Короткая строка.", line}));
+    // On the test platform's own screen, as the program shows its boxes.
+    auto dialog =
+        Shown(MakeMessage(MessageIcon::Information, MessageButtons::Ok, 1, {"Короткая строка.", line}), 0);
     QVERIFY(dialog->width() <= QGuiApplication::primaryScreen()->availableGeometry().width());
     QVERIFY(Labels(*dialog, "lblMessageLine").at(1)->wordWrap());
   }
@@ -193,7 +189,7 @@ class MessageBoxTest : public QObject {
     QFETCH(QStringList, captions);
     QFETCH(int, escape);
     const Message message =
-        Box(MessageIcon::Question, static_cast<MessageButtons>(buttons), defaultButton, {"Вопрос?"});
+        MakeMessage(MessageIcon::Question, static_cast<MessageButtons>(buttons), defaultButton, {"Вопрос?"});
     auto dialog = Shown(message);
 
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Vostrel"));
@@ -232,22 +228,37 @@ class MessageBoxTest : public QObject {
     }
   }
 
+  void enterPressesTheFocusedButton_data() {
+    QTest::addColumn<int>("backTabs");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("on No, the default") << 0 << int(Qt::Key_Return) << int(MessageAnswer::No);
+    QTest::newRow("on No, keypad Enter") << 0 << int(Qt::Key_Enter) << int(MessageAnswer::No);
+    QTest::newRow("on Yes after Shift+Tab") << 1 << int(Qt::Key_Return) << int(MessageAnswer::Yes);
+    QTest::newRow("on Yes, keypad Enter") << 1 << int(Qt::Key_Enter) << int(MessageAnswer::Yes);
+  }
   void enterPressesTheFocusedButton() {
-    auto dialog = Shown(Box(MessageIcon::Warning, MessageButtons::YesNo, 2, {"Прервать?"}));
+    QFETCH(int, backTabs);
+    QFETCH(int, key);
+    QFETCH(int, answer);
+    auto dialog = Shown(MakeMessage(MessageIcon::Warning, MessageButtons::YesNo, 2, {"Прервать?"}));
     QPushButton* yes = dialog->Button(MessageAnswer::Yes);
     QPushButton* no = dialog->Button(MessageAnswer::No);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
-    QCOMPARE(QApplication::focusWidget(), yes);
+    for (int i = 0; i < backTabs; ++i)
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+    QPushButton* focused = backTabs ? yes : no;
+    QCOMPARE(QApplication::focusWidget(), focused);
     // The focused button is the one Enter presses, and looks it.
-    QVERIFY(yes->isDefault() && !no->isDefault());
-    QTest::keyClick(yes, Qt::Key_Return);
+    QVERIFY(LookOf(focused) == (ButtonLook{true, true}));
+    QVERIFY(LookOf(focused == yes ? no : yes) == ButtonLook{});
+    QTest::keyClick(focused, Qt::Key(key));
     QVERIFY(!dialog->isVisible());
-    QCOMPARE(dialog->Answer(), MessageAnswer::Yes);
+    QCOMPARE(int(dialog->Answer()), answer);
   }
 
   void ctrlCCopiesTheWholeBox() {
     auto dialog =
-        Shown(Box(MessageIcon::Error, MessageButtons::Ok, 1, {"Файл не является ключом.", "<нет>"}));
+        Shown(MakeMessage(MessageIcon::Error, MessageButtons::Ok, 1, {"Файл не является ключом.", "<нет>"}));
     QTest::keyClick(dialog.get(), Qt::Key_C, Qt::ControlModifier);
     const QString copied = QApplication::clipboard()->text();
     QVERIFY(copied.contains(QStringLiteral("Vostrel\n")));
