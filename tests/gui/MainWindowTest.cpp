@@ -6,10 +6,14 @@
 #include <QMimeData>
 #include <QTimer>
 #include <QUrl>
+#include <cstdio>
 #include <fstream>
 
 #include "GuiTest.h"
+#include "Scripted.h"
 #include "WindowRig.h"
+#include "app/DateCheck.h"
+#include "app/MainWindowModel.h"
 #include "gui/FileDialog.h"
 #include "gui/HelpWindow.h"
 #include "gui/MessageBox.h"
@@ -20,6 +24,8 @@
 namespace vostrel::gui::test {
 
 namespace fs = std::filesystem;
+using vostrel::test::WriteKey;
+using vostrel::test::Ymd;
 
 namespace {
 
@@ -59,12 +65,19 @@ bool DragAndDrop(QWidget* target, const std::vector<fs::path>& paths) {
   return drop.isAccepted();
 }
 
-// Works the modal filter dialog once it is up. Checks belong after the
-// dialog has closed: a failed check inside would leave it open.
-void WithFilterDialog(std::function<void(QWidget* dialog)> act) {
-  QTimer::singleShot(0, [act = std::move(act)] {
-    if (QWidget* dialog = QApplication::activeModalWidget()) act(dialog);
+// Works the next modal dialog once it is up, whenever that is: a screen
+// reader's press clicks a moment after it was asked for. Checks belong
+// after the dialog has closed: a failed check inside would leave it open.
+void WithModalDialog(const WindowRig& rig, std::function<void(QWidget* dialog)> act) {
+  auto* poll = new QTimer(rig.Window.get());
+  QObject::connect(poll, &QTimer::timeout, [poll, act = std::move(act)] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    if (!dialog) return;
+    poll->stop();
+    poll->deleteLater();
+    act(dialog);
   });
+  poll->start(0);
 }
 
 bool OkEnabled(QWidget* dialog) {
@@ -73,6 +86,29 @@ bool OkEnabled(QWidget* dialog) {
 
 void Press(QWidget* dialog, const char* button) {
   dialog->findChild<QPushButton*>(QLatin1String(button))->click();
+}
+
+// A key known by its serial's last eight digits, expiring on that day.
+vostrel::test::KeyFields SerialKey(std::uint32_t serial, vostrel::test::KeyDate expires) {
+  vostrel::test::KeyFields k;
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%08X", serial);
+  k.Serial = std::string("0000-000000-") + digits;
+  k.ExpiresOn = expires;
+  return k;
+}
+
+// Every file below the folder, by its path from there with "/" between the
+// parts, in order.
+QStringList FilesBelow(const fs::path& folder) {
+  QStringList files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file())
+      files
+          << ToQString(entry.path().lexically_relative(folder)).replace(QLatin1Char('\\'), QLatin1Char('/'));
+  }
+  files.sort();
+  return files;
 }
 
 }  // namespace
@@ -171,26 +207,56 @@ class MainWindowTest : public QObject {
   }
 
   void aRunGoesThroughItsPassesToTheSummaryAndEnds() {
-    WindowRig rig(RigOptions().Keys(4));
+    // One key of each state, a copy of one of them under another name and a
+    // file that is no key, against a list that blocks one serial.
+    const std::int32_t blocked = 0x0BADBAD0;
+    WindowRig rig(RigOptions().BlackList(Ymd(2008, 11, 5), {blocked}).WithoutActivation());
+    const fs::path keys = rig.Folder("prog/Keys");
+    const fs::path working = WriteKey(keys / "working.key", SerialKey(0x101, {2010, 6, 1}));
+    WriteKey(keys / "elapsing.key", SerialKey(0x102, {2009, 1, 15}));
+    WriteKey(keys / "expired.key", SerialKey(0x103, {2008, 6, 1}));
+    WriteKey(keys / "blocked.key", SerialKey(static_cast<std::uint32_t>(blocked), {2010, 6, 1}));
+    fs::create_directories(keys / "old");
+    fs::copy_file(working, keys / "old" / "copy of working.key");
+    std::ofstream(keys / "notes.txt") << "no key";
+    QVERIFY(rig.Window->Activate());
+    QCOMPARE(rig.P->Run.KeysFound, 5);
+
     auto* start = rig.Find<QPushButton>("cmdStart");
     QStringList captions;
     QTimer watch;
     connect(&watch, &QTimer::timeout, [&] { captions << start->text(); });
     watch.start(0);
+    MessageBox::SetNextAnswer(MessageAnswer::Yes);  // open the sorted folder
     start->click();
     watch.stop();
 
-    const QStringList messages = TakeMessages();
-    QVERIFY(!messages.isEmpty());
-    QVERIFY(messages.back().contains(QStringLiteral("4")));
+    VERIFY_MESSAGES(
+        MessageBox::TakeShown(),
+        {MakeMessage(MessageIcon::Information, MessageButtons::YesNo, 1,
+                     {"Обработка завершена.", "", "Просмотрено файлов:\t5", "Уникальных ключей:\t4", "",
+                      "в том числе", "Рабочих:\t\t\t2 (1/1)", "Заблокированных:\t1", "Истекших:\t\t1", "",
+                      "Открыть папку с ключами в окне проводника?"})});
     QVERIFY(!rig.Window->isVisible());  // the summary closes the window
     QCOMPARE(start->text(), QStringLiteral("Обработка завершена"));
     QVERIFY(captions.filter(QStringLiteral("Читаю ключи: ")).size() > 0);
     QVERIFY(captions.filter(QStringLiteral("Копирую ключи: ")).size() > 0);
-    bool sorted = false;
-    for (const auto& entry : fs::directory_iterator(rig.Dir.path() / "prog" / "Keys"))
-      sorted |= PathUtf8(entry.path().filename()).starts_with("!");
-    QVERIFY(sorted);
+
+    // Each key once, in the folder of its state (whose names hide a Latin
+    // letter each, as the run writes them), beside the run's read-me; the
+    // key folder itself keeps what it had.
+    const QString sorted = QStringLiteral("!Отсортировано 2008-11-05/");
+    const QString product = QStringLiteral("/Kaspersky Internet Security 7/");
+    QCOMPARE(
+        FilesBelow(keys),
+        QStringList(
+            {sorted + QStringLiteral("Pабочие") + product + "KIS7_2010-06-03=365_00000101.key",
+             sorted + "ReadMe.txt",
+             sorted + QStringLiteral("Зaканчивающиеся") + product + "KIS7_2009-01-17_00000102.key",
+             sorted + QStringLiteral("Заблокированные") + product + "KIS7_2010-06-03=365_0BADBAD0.key",
+             sorted + QStringLiteral("Истекшие") + product + "KIS7_2008-06-03_00000103.key", "blocked.key",
+             "elapsing.key", "expired.key", "notes.txt", "old/copy of working.key", "working.key"}));
+    QCOMPARE(rig.Os.Opened, std::vector<fs::path>{keys / ToPath(sorted.chopped(1))});
   }
 
   void closingWhileBusyAsksAndIdleClosesAtOnce() {
@@ -284,7 +350,7 @@ class MainWindowTest : public QObject {
 
     // The start-up filter has criteria: the box's dialog may be accepted
     // unchanged. Cancel leaves the filter off.
-    WithFilterDialog([&](QWidget* dialog) {
+    WithModalDialog(rig, [&](QWidget* dialog) {
       name = dialog->objectName();
       okAtOnce = OkEnabled(dialog);
       Press(dialog, "cmdCancel");
@@ -294,13 +360,13 @@ class MainWindowTest : public QObject {
     QVERIFY(okAtOnce);
     QVERIFY(!box->isChecked() && !rig.P->Settings.UseFilter && !button->isEnabled());
 
-    WithFilterDialog([&](QWidget* dialog) { Press(dialog, "cmdOK"); });
+    WithModalDialog(rig, [&](QWidget* dialog) { Press(dialog, "cmdOK"); });
     box->click();
     QVERIFY(box->isChecked() && rig.P->Settings.UseFilter && button->isEnabled());
 
     // ">>>" asks for a change first; a filter cleared of every criterion
     // switches the filter off.
-    WithFilterDialog([&](QWidget* dialog) {
+    WithModalDialog(rig, [&](QWidget* dialog) {
       okAtOnce = OkEnabled(dialog);
       dialog->findChild<QAction*>(QStringLiteral("mnuFilterClean"))->trigger();
       Press(dialog, "cmdOK");
@@ -309,6 +375,125 @@ class MainWindowTest : public QObject {
     QVERIFY(!okAtOnce);
     QVERIFY(!box->isChecked() && !rig.P->Settings.UseFilter && !button->isEnabled());
     QVERIFY(rig.P->Window.DropReady);
+  }
+
+  void aScreenReaderTicksTheFilterBoxAsAClickDoes_data() {
+    QTest::addColumn<QString>("action");
+    QTest::newRow("toggle") << QAccessibleActionInterface::toggleAction();
+    QTest::newRow("press") << QAccessibleActionInterface::pressAction();
+  }
+  void aScreenReaderTicksTheFilterBoxAsAClickDoes() {
+    QFETCH(QString, action);
+    WindowRig rig;
+    auto* box = rig.Find<QCheckBox>("chkUseFilter");
+    auto* button = rig.Find<QPushButton>("cmdUseFilter");
+    QAccessibleActionInterface* reader = QAccessible::queryAccessibleInterface(box)->actionInterface();
+    QVERIFY(reader);
+    QVERIFY(reader->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+
+    // Cancel unticks the box again, as after a click.
+    QString shown;
+    WithModalDialog(rig, [&](QWidget* dialog) {
+      shown = dialog->objectName();
+      Press(dialog, "cmdCancel");
+    });
+    reader->doAction(action);
+    QTRY_COMPARE(shown, QStringLiteral("frmFilter"));
+    QVERIFY(!box->isChecked() && !rig.P->Settings.UseFilter && !button->isEnabled());
+
+    shown.clear();
+    WithModalDialog(rig, [&](QWidget* dialog) {
+      shown = dialog->objectName();
+      Press(dialog, "cmdOK");
+    });
+    reader->doAction(action);
+    QTRY_COMPARE(shown, QStringLiteral("frmFilter"));
+    QVERIFY(box->isChecked() && rig.P->Settings.UseFilter && button->isEnabled());
+
+    // Unticking asks nothing.
+    bool asked = false;
+    WithModalDialog(rig, [&](QWidget* dialog) {
+      asked = true;
+      Press(dialog, "cmdCancel");
+    });
+    reader->doAction(action);
+    QTRY_VERIFY(!box->isChecked());
+    QVERIFY(!asked && !rig.P->Settings.UseFilter && !button->isEnabled());
+  }
+
+  void enterPressesTheFocusedButtonAndOnlyItLooksSo_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+  }
+  void enterPressesTheFocusedButtonAndOnlyItLooksSo() {
+    QFETCH(int, key);
+    WindowRig rig;  // no keys: the start button picks a folder
+    auto* start = rig.Find<QPushButton>("cmdStart");
+    auto* exit = rig.Find<QPushButton>("cmdExit");
+    rig.Window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(rig.Window.get()));
+    QCOMPARE(QApplication::focusWidget(), start);
+    const QImage exitPlain = exit->grab().toImage();
+    QVERIFY(LookOf(start) == (ButtonLook{true, true}) && LookOf(exit) == ButtonLook{});
+
+    FileDialog::SetNextPath({});
+    QTest::keyClick(start, Qt::Key(key));
+    QCOMPARE(FileDialog::TakeRequests().size(), std::size_t{1});
+
+    // Tab moves the focus, and the look of the button Enter presses, on to
+    // "Выйти"; the look is one a user can see.
+    QTest::keyClick(start, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), exit);
+    QVERIFY(LookOf(exit) == (ButtonLook{true, true}) && LookOf(start) == ButtonLook{});
+    QVERIFY(exit->grab().toImage() != exitPlain);
+
+    // On a check box Enter presses nothing, and no button looks as if it would.
+    auto* box = rig.Find<QCheckBox>("chkSelectElapsing");
+    box->setFocus(Qt::TabFocusReason);
+    QVERIFY(LookOf(exit) == ButtonLook{} && LookOf(start) == ButtonLook{});
+    QTest::keyClick(box, Qt::Key(key));
+    QVERIFY(FileDialog::TakeRequests().empty() && rig.Window->isVisible() && box->isChecked());
+
+    exit->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(exit, Qt::Key(key));
+    QVERIFY(!rig.Window->isVisible());
+    QVERIFY(TakeMessages().isEmpty());
+  }
+
+  void aClockBehindTheListOffersTheDateSettings_data() {
+    QTest::addColumn<bool>("tool");
+    QTest::newRow("with a date settings tool") << true;
+    QTest::newRow("without one") << false;
+  }
+  void aClockBehindTheListOffersTheDateSettings() {
+    QFETCH(bool, tool);
+    // Today is 20 November 2008: the list beside the program is newer.
+    RigOptions options = RigOptions().BlackList(Ymd(2008, 12, 1)).WithoutActivation();
+    if (!tool) options.WithoutDateTool();
+    WindowRig rig(options);
+    const Message warning = MakeMessage(
+        MessageIcon::Warning, MessageButtons::YesNo, 1,
+        {"Текущая системная дата меньше чем дата используемого черного списка.",
+         "Вероятнее всего системная дата настроена неправильно.", "", "Хотите настроить системную дату?"});
+    // Without a tool the user learns how to set the date before the wait.
+    std::vector<Message> expected = {warning};
+    if (!tool)
+      expected.push_back(MakeMessage(MessageIcon::Information, MessageButtons::Ok, 1, HowToSetDateLines()));
+    expected.push_back(MakeMessage(MessageIcon::Information, MessageButtons::Ok, 1,
+                                   {"Нажмите 'OK' после установки верной даты."}));
+    expected.push_back(warning);
+    // Yes, set the date; OK to what follows; No when asked again.
+    MessageBox::SetNextAnswer(MessageAnswer::Yes);
+    for (std::size_t i = 2; i < expected.size(); ++i) MessageBox::SetNextAnswer(MessageAnswer::Ok);
+    MessageBox::SetNextAnswer(MessageAnswer::No);
+
+    QVERIFY(rig.Window->Activate());
+    VERIFY_MESSAGES(MessageBox::TakeShown(), expected);
+    QCOMPARE(rig.Os.DateSettingsOpened, tool ? 1 : 0);
+    QVERIFY(rig.Find<QLabel>("lblDates")
+                ->text()
+                .startsWith(QStringLiteral("Дата черного списка:           1 декабря 2008г.")));
   }
 
   void settingsFileAndAlternativeNaming() {
@@ -387,8 +572,8 @@ class MainWindowTest : public QObject {
 
     // The about box and the environment, also from the dates label.
     rig.Action("mnuInfoAbout")->trigger();
-    const std::vector<Message> about = MessageBox::TakeShown();
-    QCOMPARE(about.at(0).Title, std::string("О программе"));
+    VERIFY_MESSAGES(MessageBox::TakeShown(), {MakeMessage(MessageIcon::Information, MessageButtons::Ok, 1,
+                                                          AboutLines(), "О программе")});
     rig.Action("mnuMainInfo")->trigger();
     QTest::mouseDClick(rig.Find<QLabel>("lblDates"), Qt::LeftButton);
     const QStringList environment = TakeMessages();

@@ -2,10 +2,12 @@
 
 #include <fstream>
 
+#include "Scripted.h"
 #include "app/WindowLifecycle.h"
 #include "gui/FileDialog.h"
 #include "gui/MessageBox.h"
 #include "shared/Paths.h"
+#include "support/BlackListBuilder.h"
 #include "support/KeyBuilder.h"
 
 namespace vostrel::gui::test {
@@ -21,6 +23,10 @@ WindowRig::WindowRig(const RigOptions& options) {
   Os.Env["TEMP"] = PathUtf8(Dir.path() / "tmp");
   if (options.KeyCount >= 0) MakeKeyFolder("prog/Keys", options.KeyCount);
   if (!options.IniText.empty()) std::ofstream(prog / "vostrel.ini") << options.IniText;
+  if (options.ListDate)
+    vostrel::test::WriteBytes(prog / "black.lst",
+                              vostrel::test::SoundBlackList(*options.ListDate, options.ListSerials));
+  Os.DateTool = options.DateTool;
 
   P = std::make_unique<Program>(Ui, Os);
   if (!InitProgram(*P, options.CommandLine)) qFatal("the command line ended the program");
@@ -34,6 +40,7 @@ WindowRig::WindowRig(const RigOptions& options) {
 WindowRig::~WindowRig() {
   Ui.Attach(nullptr);
   Ui.CloseHelp();
+  FailOnMismatch(UnusedScripts(), __FILE__, __LINE__);
 }
 
 fs::path WindowRig::MakeKeyFolder(const std::string& name, int keys) const {

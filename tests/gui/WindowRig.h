@@ -8,13 +8,17 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/Program.h"
 #include "gui/GuiUserInterface.h"
 #include "gui/MainWindow.h"
+#include "shared/Dates.h"
 #include "support/Fakes.h"
 
 namespace vostrel::gui::test {
@@ -24,16 +28,34 @@ struct RigOptions {
   std::string CommandLine;    // the command line
   std::string IniText;        // the settings file's text, when not empty
   bool RunActivation = true;  // run the first activation
+  bool DateTool = true;       // the system has date and time settings to open
+  // A black list beside the program, with its date and serials.
+  std::optional<Date> ListDate;
+  std::vector<std::int32_t> ListSerials;
 
   RigOptions& Keys(int count) { return KeyCount = count, *this; }
   RigOptions& Arguments(std::string text) { return CommandLine = std::move(text), *this; }
   RigOptions& Ini(std::string text) { return IniText = std::move(text), *this; }
   RigOptions& WithoutActivation() { return RunActivation = false, *this; }
+  RigOptions& WithoutDateTool() { return DateTool = false, *this; }
+  RigOptions& BlackList(Date date, std::vector<std::int32_t> serials = {}) {
+    ListDate = date;
+    ListSerials = std::move(serials);
+    return *this;
+  }
+};
+
+// The scripted platform of the engine's tests, on a system that may lack
+// date and time settings.
+struct RigPlatform : vostrel::test::FakePlatform {
+  bool DateTool = true;
+  bool OpenDateSettings() override { return DateTool && FakePlatform::OpenDateSettings(); }
 };
 
 class WindowRig {
  public:
   explicit WindowRig(const RigOptions& options = RigOptions());
+  // Fails the test when a scripted answer or pick was left over.
   ~WindowRig();
 
   template <class T>
@@ -49,7 +71,7 @@ class WindowRig {
   GuiState State() const { return Window->CurrentGuiState(); }
 
   vostrel::test::TempDir Dir;
-  vostrel::test::FakePlatform Os;
+  RigPlatform Os;
   GuiUserInterface Ui;
   std::unique_ptr<Program> P;
   std::unique_ptr<MainWindow> Window;
