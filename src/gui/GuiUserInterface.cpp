@@ -5,6 +5,7 @@
 #include "gui/HelpWindow.h"
 #include "gui/MainWindow.h"
 #include "gui/MessageBox.h"
+#include "gui/Widgets.h"
 
 namespace vostrel::gui {
 
@@ -34,7 +35,12 @@ void GuiUserInterface::SettingsToGUI() {
 }
 
 void GuiUserInterface::ShowHelp(std::string_view page) {
-  if (!help_) help_ = std::make_unique<HelpWindow>();
+  if (!help_) {
+    help_ = std::make_unique<HelpWindow>();
+    // The first time beside the main window rather than over it. Closing
+    // only hides it, so from then on it opens where the user left it.
+    if (window_ && window_->isVisible()) PlaceBeside(help_.get(), window_);
+  }
   help_->ShowPage(page);
 }
 

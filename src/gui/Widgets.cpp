@@ -32,22 +32,56 @@ QPoint PopupPosition(const QWidget* control) {
   return control->mapToGlobal(QPoint(0, control->height()));
 }
 
+namespace {
+
+// The frame the window manager put around a shown window. One not yet
+// shown has none, so it borrows its owner's.
+QMargins FrameOf(const QWidget* top) {
+  const QRect frame = top->frameGeometry();
+  const QRect inside = top->geometry();
+  return QMargins(inside.left() - frame.left(), inside.top() - frame.top(), frame.right() - inside.right(),
+                  frame.bottom() - inside.bottom());
+}
+
+// The room on the screen the window is on, without the task bar.
+QRect RoomAround(const QWidget* top) {
+  const QScreen* screen = top->screen() ? top->screen() : QGuiApplication::primaryScreen();
+  return screen ? screen->availableGeometry() : top->frameGeometry();
+}
+
+}  // namespace
+
+QRect KeptOnScreen(QRect frame, const QRect& screen) {
+  frame.moveLeft(std::max(screen.left(), std::min(frame.left(), screen.right() - frame.width() + 1)));
+  frame.moveTop(std::max(screen.top(), std::min(frame.top(), screen.bottom() - frame.height() + 1)));
+  return frame;
+}
+
 void CentreOver(QWidget* dialog, const QWidget* owner) {
   const QWidget* top = owner->window();
-  const QRect ownerFrame = top->frameGeometry();
-  const QRect ownerInside = top->geometry();
-  // The dialog has no frame before it is shown: it will have its owner's.
-  const QMargins frame(ownerInside.left() - ownerFrame.left(), ownerInside.top() - ownerFrame.top(),
-                       ownerFrame.right() - ownerInside.right(), ownerFrame.bottom() - ownerInside.bottom());
-  QRect outer(QPoint(0, 0), dialog->size().grownBy(frame));
-  outer.moveCenter(ownerFrame.center());
-  if (const QScreen* screen = top->screen()) {
-    const QRect room = screen->availableGeometry();
-    outer.moveLeft(std::max(room.left(), std::min(outer.left(), room.right() - outer.width() + 1)));
-    outer.moveTop(std::max(room.top(), std::min(outer.top(), room.bottom() - outer.height() + 1)));
-  }
+  QRect outer(QPoint(0, 0), dialog->size().grownBy(FrameOf(top)));
+  outer.moveCenter(top->frameGeometry().center());
   // A window's position is its frame's.
-  dialog->move(outer.topLeft());
+  dialog->move(KeptOnScreen(outer, RoomAround(top)).topLeft());
+}
+
+QRect BesideOrOver(const QRect& ownerFrame, const QSize& frame, const QRect& screen) {
+  // A few pixels apart, so that the two edges are not taken for one.
+  const int gap = 8;
+  const QRect right(QPoint(ownerFrame.right() + 1 + gap, ownerFrame.top()), frame);
+  const QRect left(QPoint(ownerFrame.left() - gap - frame.width(), ownerFrame.top()), frame);
+  for (const QRect& side : {right, left}) {
+    if (side.left() >= screen.left() && side.right() <= screen.right()) return KeptOnScreen(side, screen);
+  }
+  QRect over(QPoint(0, 0), frame);
+  over.moveCenter(ownerFrame.center());
+  return KeptOnScreen(over, screen);
+}
+
+void PlaceBeside(QWidget* window, const QWidget* owner) {
+  const QWidget* top = owner->window();
+  const QSize frame = window->size().grownBy(FrameOf(top));
+  window->move(BesideOrOver(top->frameGeometry(), frame, RoomAround(top)).topLeft());
 }
 
 namespace {

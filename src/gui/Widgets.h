@@ -27,6 +27,21 @@ QPoint PopupPosition(const QWidget* control);
 // visible left edge (Windows 10).
 void CentreOver(QWidget* dialog, const QWidget* owner);
 
+// Places a window not yet shown beside its owner's window, so that it hides
+// none of it, or centred over it where the screen has no room beside it
+// (BesideOrOver).
+void PlaceBeside(QWidget* window, const QWidget* owner);
+
+// Where a window whose frame has that size goes: to the right of the
+// owner's frame, else to its left, top edges level; centred over the owner
+// when neither side has room for it. Kept on the screen either way.
+QRect BesideOrOver(const QRect& ownerFrame, const QSize& frame, const QRect& screen);
+
+// The rectangle moved as little as it takes to lie on the screen; one
+// larger than the screen keeps its top left corner on it, where the title
+// bar is.
+QRect KeptOnScreen(QRect frame, const QRect& screen);
+
 // A rectangle of the original layout, given in twips (15 to a pixel at 96
 // dots per inch), in logical pixels for this screen. Qt scales logical
 // pixels by the screen's pixel ratio itself; a screen set to more dots per
