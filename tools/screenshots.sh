@@ -7,6 +7,8 @@
 #   OUT_DIR/filter-dialog.png  the filter dialog, which the program opens by
 #                              itself right after its start when
 #                              VOSTREL_SCREENSHOT=filter is set
+#   OUT_DIR/message-box.png    a message box: the one "-?" on the command
+#                              line shows, whose lines line up in columns
 #
 # Usage: tools/screenshots.sh [BUILD_DIR [OUT_DIR]]   (`make screenshots`)
 # BUILD_DIR holds a built src/gui/vostrel and tools/vostrel-sample. Needs
@@ -65,12 +67,15 @@ mkdir -p "$out"
 mkdir -m 700 "$tmp/runtime"
 export XDG_RUNTIME_DIR="$tmp/runtime" QT_QPA_PLATFORM=xcb QT_QPA_PLATFORMTHEME=
 
-# start_program HOOK: starts the program with VOSTREL_SCREENSHOT=HOOK (empty
-# for none), waits for its main window and gives it the input focus, as a
-# window manager would: without one no window ever becomes active, and the
-# pictures would show an inactive window, unlike what the user sees.
+# start_program HOOK [ARGUMENT...]: starts the program with the arguments
+# and VOSTREL_SCREENSHOT=HOOK (empty for none), waits for its first window
+# and gives it the input focus, as a window manager would: without one no
+# window ever becomes active, and the pictures would show an inactive
+# window, unlike what the user sees.
 start_program() {
-  VOSTREL_SCREENSHOT=$1 "$prog" >"$tmp/log" 2>&1 &
+  hook=$1
+  shift
+  VOSTREL_SCREENSHOT=$hook "$prog" "$@" >"$tmp/log" 2>&1 &
   pid=$!
   main=
   waited=0
@@ -173,4 +178,9 @@ else
     "within 10 s of its start with VOSTREL_SCREENSHOT=filter: this build lacks the hook or the dialog." >&2
   [ -f "$out/filter-dialog.png" ] && echo "screenshots: the older $out/filter-dialog.png is left as it was and may be out of date." >&2
 fi
+stop_program
+
+# The usage message comes before the main window, so it is the first window.
+start_program "" "-?"
+shoot "$out/message-box.png" "$main"
 stop_program
