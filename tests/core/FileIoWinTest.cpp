@@ -58,9 +58,10 @@ TEST_F(FileIoWinTest, CyrillicNamesPastTheOldLengthLimitAreWrittenReadAndCopied)
   done = CopyFileReplacing(key, copy);
   ASSERT_TRUE(done) << done.Text();
   EXPECT_EQ(Read(copy), "второй");
-  Bytes start;
-  ASSERT_TRUE(ReadFileStart(copy, 6, start));
-  EXPECT_EQ(std::string(start.begin(), start.end()), "вто");
+  Bytes read;
+  std::uintmax_t size = 0;
+  ASSERT_TRUE(ReadSizedFile(copy, 1, 100, size, read));
+  EXPECT_EQ(std::string(read.begin(), read.end()), "второй");
   {
     StreamedFile streamed(copy);
     EXPECT_TRUE(streamed.Append("третий"));

@@ -362,6 +362,27 @@ TEST_F(FileIoTest, ReadWholeFileGivesExactBytesWithinTheLimit) {
   EXPECT_TRUE(ReadWholeFile(dir / "empty")->empty());
 }
 
+// One reader for many files keeps the folder of the last one open: files
+// of the same folder, of another, and back again each come out whole, and a
+// file that is not there is told as such.
+TEST_F(FileIoTest, OneReaderReadsFileAfterFileAcrossFolders) {
+  Write(dir / "a" / "x.key", "ax");
+  Write(dir / "a" / "y.key", "ay");
+  Write(dir / "b" / "x.key", "bx");
+  SizedFileReader reader;
+  Bytes data;
+  std::uintmax_t size = 0;
+  for (const char* name : {"a/x.key", "a/y.key", "b/x.key", "a/x.key"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(reader.Read(dir / fs::path(name).make_preferred(), 1, 10, size, data));
+    EXPECT_EQ(std::string(data.begin(), data.end()), (std::string{name[0], name[2]}));
+  }
+  EXPECT_FALSE(reader.Read(dir / "a" / "gone.key", 1, 10, size, data));
+  EXPECT_EQ(size, 0u);
+  ASSERT_TRUE(reader.Read(dir / "a" / "y.key", 1, 10, size, data));
+  EXPECT_EQ(size, 2u);
+}
+
 TEST_F(FileIoTest, ReadingReusesTheBuffer) {
   Write(dir / "k.key", "0123456789");
   Bytes data(40000, 0xEE);  // a larger file's bytes from before

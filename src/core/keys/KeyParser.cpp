@@ -234,7 +234,7 @@ std::string_view ZeroSectionOf(LicenceType type) {
   }
 }
 
-bool LoadKeyFile(KeyRecord& record, KeyDigest digest) {
+bool LoadKeyFile(KeyRecord& record, KeyDigest digest, SizedFileReader* reader) {
   record.DataLength = 0;
   record.IsKeyFile = false;
   record.Digest.reset();
@@ -242,8 +242,10 @@ bool LoadKeyFile(KeyRecord& record, KeyDigest digest) {
   // Not a regular file (a folder, a device, a pipe) or not there: size 0.
   // Fails as well when the file shrank while it was read.
   std::uintmax_t size = 0;
-  const bool read = ReadSizedFile(record.Path, static_cast<std::uintmax_t>(SmallestKeyFile),
-                                  static_cast<std::uintmax_t>(LargestKeyFile), size, record.Data);
+  constexpr auto smallest = static_cast<std::uintmax_t>(SmallestKeyFile);
+  constexpr auto largest = static_cast<std::uintmax_t>(LargestKeyFile);
+  const bool read = reader != nullptr ? reader->Read(record.Path, smallest, largest, size, record.Data)
+                                      : ReadSizedFile(record.Path, smallest, largest, size, record.Data);
   record.FileSize = static_cast<std::int64_t>(size);
   if (!read) return false;
   record.DataLength = static_cast<std::int32_t>(size);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "keys/KeyRecord.h"
+#include "shared/FileIo.h"
 
 namespace vostrel {
 
@@ -49,7 +50,8 @@ enum class KeyDigest { Now, Later };
 // Digest. The size is checked before anything is read, so a file outside
 // SmallestKeyFile..LargestKeyFile (or anything that is not a regular file) is
 // never read. record.Data keeps its capacity between calls.
-bool LoadKeyFile(KeyRecord& record, KeyDigest digest = KeyDigest::Now);
+// reader, when given, opens the file (a thread reading many keys).
+bool LoadKeyFile(KeyRecord& record, KeyDigest digest = KeyDigest::Now, SizedFileReader* reader = nullptr);
 
 // Checks the layout of both signature blocks, then strips the interleaved
 // 4-byte groups and the FF escapes from Data. The stripping happens even

@@ -118,10 +118,10 @@ void KeyReader::ReadKey(const std::filesystem::path& path) {
   FinishKey(std::move(key), true);
 }
 
-void KeyReader::LoadKey(ParsedKey& key, bool fixDate, std::vector<std::uint8_t>* fileBytes,
-                        KeyDigest digest) {
+void KeyReader::LoadKey(ParsedKey& key, bool fixDate, std::vector<std::uint8_t>* fileBytes, KeyDigest digest,
+                        SizedFileReader* reader) {
   KeyRecord& r = key.Record;
-  key.Loaded = LoadKeyFile(r, digest);
+  key.Loaded = LoadKeyFile(r, digest, reader);
   r.ParseOk = key.Loaded;
   if (!key.Loaded) return;
   if (fileBytes != nullptr && r.IsKeyFile) fileBytes->assign(r.Data.begin(), r.Data.end());

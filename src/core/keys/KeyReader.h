@@ -76,7 +76,7 @@ class KeyReader {
   // fileBytes is given and the file is a key, it receives the file's bytes
   // as they are on disk; with KeyDigest::Later the caller sets the digest.
   static void LoadKey(ParsedKey& key, bool fixDate, std::vector<std::uint8_t>* fileBytes = nullptr,
-                      KeyDigest digest = KeyDigest::Now);
+                      KeyDigest digest = KeyDigest::Now, SizedFileReader* reader = nullptr);
   // The second half: makes the loaded key the current record and derives
   // what the reader's tables and settings decide: short name, product row,
   // state, sub-folder, new file name, filter verdict and, with withReport,

@@ -75,6 +75,7 @@ void SortingRun::ReadingPass() {
   const std::span<const KeyPathItem> items = KeyPaths.Items();
   const fs::path& keyFolder = keyFolder_;
   const bool fixDate = settings_.FixDate;
+  const bool workers = Workers > 0;
   OrderedPipeline<LoadedKey> pipeline(
       items.size(), Workers, kReadAhead, kReadBatch,
       [&](std::size_t i) {
@@ -83,7 +84,15 @@ void SortingRun::ReadingPass() {
         LoadedKey loaded;
         loaded.Key.Record.Data = spareBuffers_.Take();
         loaded.Key.Record.Path = keyFolder / items[i].CurrentPath;
-        KeyReader::LoadKey(loaded.Key, fixDate, &fileBytes, KeyDigest::Later);
+        // A worker keeps the folder of its last key open, and opens the next
+        // key of that folder by its name alone; it closes with the thread at
+        // the end of the pass.
+        SizedFileReader* reader = nullptr;
+        if (workers) {
+          thread_local SizedFileReader folderReader;
+          reader = &folderReader;
+        }
+        KeyReader::LoadKey(loaded.Key, fixDate, &fileBytes, KeyDigest::Later, reader);
         loaded.FileBytes = fileBytes;
         if (!loaded.Key.Loaded) loaded.Unreadable = CouldNotRead(loaded.Key.Record.Path);
         spareBuffers_.Give(std::move(loaded.Key.Record.Data));

@@ -83,6 +83,24 @@ std::string FailureLine(const FileResult& failure);
 [[nodiscard]] bool ReadSizedFile(const std::filesystem::path& path, std::uintmax_t minSize,
                                  std::uintmax_t maxSize, std::uintmax_t& size, Bytes& data);
 
+// ReadSizedFile for many files, folder after folder: on Linux the folder of
+// the last file stays open, and a file of the same folder is opened by its
+// name alone instead of walking its whole path again. One per thread.
+class SizedFileReader {
+ public:
+  SizedFileReader() = default;
+  SizedFileReader(const SizedFileReader&) = delete;
+  SizedFileReader& operator=(const SizedFileReader&) = delete;
+  ~SizedFileReader();
+
+  [[nodiscard]] bool Read(const std::filesystem::path& path, std::uintmax_t minSize, std::uintmax_t maxSize,
+                          std::uintmax_t& size, Bytes& data);
+
+ private:
+  std::filesystem::path::string_type folder_;
+  std::intptr_t folderHandle_ = -1;
+};
+
 // A folder's entries by name, each kind sorted (the system's own order of
 // code units), so that every listing of the same tree gives one order.
 struct FolderListing {

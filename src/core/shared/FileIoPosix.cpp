@@ -118,11 +118,42 @@ bool ReadInto(int descriptor, bool toEnd, std::uintmax_t maxSize, Bytes& data) {
   return ok;
 }
 
-int OpenForReading(const fs::path& path, int flags = 0) {
+// name relative to the open folder (AT_FDCWD: the working folder).
+int OpenForReading(const char* name, int flags = 0, int folder = AT_FDCWD) {
   int descriptor;
-  do descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | flags);
+  do descriptor = ::openat(folder, name, O_RDONLY | O_CLOEXEC | O_NOCTTY | flags);
   while (descriptor < 0 && errno == EINTR);
   return descriptor;
+}
+
+// ReadSizedFile of path, opened as name in folder.
+bool ReadSizedFileAt(int folder, const char* name, const fs::path& path, std::uintmax_t minSize,
+                     std::uintmax_t maxSize, std::uintmax_t& size, Bytes& data) {
+  size = 0;
+  data.clear();
+  // Opened without waiting, so that a pipe does not hold the reader until a
+  // writer comes: its type refuses it next.
+  const int descriptor = OpenForReading(name, O_NONBLOCK, folder);
+  if (descriptor < 0) {
+    // Not to be opened (no read permission): the size is still the file's.
+    std::error_code ec;
+    const std::uintmax_t found = fs::file_size(path, ec);
+    if (!ec) size = found;
+    return false;
+  }
+  struct stat status;
+  bool ok = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+  if (ok) {
+    size = static_cast<std::uintmax_t>(status.st_size);
+    ok = size >= minSize && size <= maxSize;
+  }
+  if (ok) {
+    data.resize(static_cast<std::size_t>(size));
+    ok = ReadInto(descriptor, false, size, data);
+  }
+  ::close(descriptor);
+  if (!ok) data.clear();
+  return ok;
 }
 
 }  // namespace
@@ -192,7 +223,7 @@ bool ReadWholeFile(const fs::path& path, std::uintmax_t maxSize, Bytes& data) {
   // answers both questions before the file is opened.
   const std::uintmax_t size = fs::file_size(path, ec);
   if (ec || size > maxSize) return false;
-  const int descriptor = OpenForReading(path);
+  const int descriptor = OpenForReading(path.c_str());
   if (descriptor < 0) return false;
   data.resize(static_cast<std::size_t>(size));
   const bool ok = ReadInto(descriptor, true, maxSize, data);
@@ -203,31 +234,28 @@ bool ReadWholeFile(const fs::path& path, std::uintmax_t maxSize, Bytes& data) {
 
 bool ReadSizedFile(const fs::path& path, std::uintmax_t minSize, std::uintmax_t maxSize, std::uintmax_t& size,
                    Bytes& data) {
-  size = 0;
-  data.clear();
-  // Opened without waiting, so that a pipe does not hold the reader until a
-  // writer comes: its type refuses it next.
-  const int descriptor = OpenForReading(path, O_NONBLOCK);
-  if (descriptor < 0) {
-    // Not to be opened (no read permission): the size is still the file's.
-    std::error_code ec;
-    const std::uintmax_t found = fs::file_size(path, ec);
-    if (!ec) size = found;
-    return false;
+  return ReadSizedFileAt(AT_FDCWD, path.c_str(), path, minSize, maxSize, size, data);
+}
+
+SizedFileReader::~SizedFileReader() {
+  if (folderHandle_ != -1) ::close(static_cast<int>(folderHandle_));
+}
+
+bool SizedFileReader::Read(const fs::path& path, std::uintmax_t minSize, std::uintmax_t maxSize,
+                           std::uintmax_t& size, Bytes& data) {
+  const std::string& full = path.native();
+  const std::size_t slash = full.rfind('/');
+  if (slash == std::string::npos || slash == 0) return ReadSizedFile(path, minSize, maxSize, size, data);
+  // The same folder as the last file: its name alone. Checked by spelling,
+  // so no look-up is spent on it.
+  if (full.compare(0, slash, folder_) != 0 || folder_.size() != slash) {
+    if (folderHandle_ != -1) ::close(static_cast<int>(folderHandle_));
+    folder_.assign(full, 0, slash);
+    folderHandle_ = ::open(folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   }
-  struct stat status;
-  bool ok = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
-  if (ok) {
-    size = static_cast<std::uintmax_t>(status.st_size);
-    ok = size >= minSize && size <= maxSize;
-  }
-  if (ok) {
-    data.resize(static_cast<std::size_t>(size));
-    ok = ReadInto(descriptor, false, size, data);
-  }
-  ::close(descriptor);
-  if (!ok) data.clear();
-  return ok;
+  if (folderHandle_ == -1) return ReadSizedFile(path, minSize, maxSize, size, data);
+  return ReadSizedFileAt(static_cast<int>(folderHandle_), full.c_str() + slash + 1, path, minSize, maxSize,
+                         size, data);
 }
 
 void PendingFile::Discard() noexcept {

@@ -287,6 +287,14 @@ bool ReadSizedFile(const fs::path& path, std::uintmax_t minSize, std::uintmax_t 
   return ok;
 }
 
+// Every open here takes the whole path anyway.
+SizedFileReader::~SizedFileReader() = default;
+
+bool SizedFileReader::Read(const fs::path& path, std::uintmax_t minSize, std::uintmax_t maxSize,
+                           std::uintmax_t& size, Bytes& data) {
+  return ReadSizedFile(path, minSize, maxSize, size, data);
+}
+
 void PendingFile::Discard() noexcept {
   // Still marked, the file goes with its handle; the name is removed as
   // well for a file whose mark was cleared or never took.
