@@ -235,9 +235,8 @@ inline void SortingRunFixture::CheckCopyFailure(const CopyFailureCase& c, const 
   std::map<std::string, Entry> sourceBefore = SourceState();
 
   ui.OnState = [&](GuiState state) {
-    // The disk is full from the reading pass on, which writes keys ahead.
-    if (state == GuiState::GuiReading && c.cause == Cause::DiskFull) disk->Fill(kSpace);
     if (state != GuiState::GuiCopying) return;
+    if (c.cause == Cause::DiskFull) disk->Fill(kSpace);
     for (char k : failing) {
       if (c.cause == Cause::SourceGone) fs::remove(source[k]);
       if (c.cause == Cause::FolderInTheWay)

@@ -84,7 +84,6 @@ struct SortingRun::PreparedCopy {
   PlacedCopy Copy;               // when Written and in place
   std::filesystem::path Target;  // where the copy goes, for every outcome but NoCopy
   FileResult Failure;            // why, when the folder or the copy failed
-  bool WrittenAhead = false;     // File was written by the reading pass
 };
 
 // The target folders known to exist, shared by the workers: each folder is
@@ -153,13 +152,10 @@ void SortingRun::CopyPass() {
   ownerAccessKnown_ = false;
   keysCopied_ = 0;
   FailedCopies.clear();
-  writeAhead_.Finish();
   CopyKeys();
-  // Whether the pass ended or was ended, the held bytes and the keys
-  // written ahead are no longer needed; those never named vanish.
+  // Whether the pass ended or was ended, the held bytes are no longer needed.
   KeyPaths.ReleaseBytes();
   heldBytes_.Reset(MemoryBound);
-  writeAhead_.Reset();
 }
 
 void SortingRun::CopyKeys() {
@@ -213,12 +209,6 @@ SortingRun::PreparedCopy SortingRun::PrepareCopy(const KeyPathItem& item, const 
   // spread over the workers instead of queued on the calling thread.
   if (prepared.Result == PreparedCopy::Outcome::Written) {
     prepared.Failure = prepared.File.Commit();
-    // A key written ahead that cannot take its name is written again the
-    // usual way, whose failure is then the one to tell.
-    if (!prepared.Failure && prepared.WrittenAhead) {
-      prepared = WriteCopy(item, target);
-      if (prepared.Result == PreparedCopy::Outcome::Written) prepared.Failure = prepared.File.Commit();
-    }
     if (prepared.Failure)
       prepared.Copy = PlacedCopy(target);
     else
@@ -232,17 +222,6 @@ SortingRun::PreparedCopy SortingRun::WriteCopy(const KeyPathItem& item, const fs
   // failure never leaves a partial key behind, and a key written ahead of
   // an Abort disappears with its result.
   PreparedCopy prepared;
-  if (item.Ahead >= 0) {
-    // Taken once: a retry writes the key again.
-    PendingFile written = writeAhead_.Take(item.Ahead);
-    if (written.Pending()) {
-      written.Retarget(target);
-      prepared.File = std::move(written);
-      prepared.Result = PreparedCopy::Outcome::Written;
-      prepared.WrittenAhead = true;
-      return prepared;
-    }
-  }
   if (!item.Bytes.empty()) {
     prepared.Failure = prepared.File.Write(target, item.Bytes);
   } else {

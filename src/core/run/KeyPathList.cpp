@@ -53,16 +53,8 @@ void clsTXTList_Keyspaths::SetBytes(std::int32_t itemNum, std::span<const std::u
   items_[static_cast<std::size_t>(itemNum - 1)].Bytes = bytes;
 }
 
-void clsTXTList_Keyspaths::SetAhead(std::int32_t itemNum, std::int32_t slot) {
-  if (itemNum < 1 || itemNum > Count()) return;
-  items_[static_cast<std::size_t>(itemNum - 1)].Ahead = slot;
-}
-
 void clsTXTList_Keyspaths::ReleaseBytes() {
-  for (KeyPathItem& item : items_) {
-    item.Bytes = {};
-    item.Ahead = -1;
-  }
+  for (KeyPathItem& item : items_) item.Bytes = {};
 }
 
 void clsTXTList_Keyspaths::Item(std::int32_t itemNum, std::filesystem::path& currentPath,

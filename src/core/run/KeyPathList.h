@@ -24,9 +24,6 @@ struct KeyPathItem {
   // The file's bytes, held by the run from the reading pass for the copy
   // while its memory bound allows; empty when the copy reads the file again.
   std::span<const std::uint8_t> Bytes;
-  // The slot of the file the reading pass wrote it to ahead of its name
-  // (WriteAhead); -1 when there is none.
-  std::int32_t Ahead = -1;
 };
 
 class clsTXTList_Keyspaths {
@@ -50,10 +47,7 @@ class clsTXTList_Keyspaths {
   void SetNewPath(std::int32_t itemNum, std::string newPath);
   // The file's bytes for the copy; they belong to the caller.
   void SetBytes(std::int32_t itemNum, std::span<const std::uint8_t> bytes);
-  // The slot of the key's file written ahead of its name.
-  void SetAhead(std::int32_t itemNum, std::int32_t slot);
-  // Forgets every item's bytes and written files (before their owners let
-  // go of them).
+  // Forgets every item's bytes (before their owner lets go of them).
   void ReleaseBytes();
   // Leaves both arguments as they were when itemNum is out of range.
   void Item(std::int32_t itemNum, std::filesystem::path& currentPath, std::string& newPath) const;

@@ -47,15 +47,6 @@ void SortingRun::ReadingPass() {
   UnreadableFiles.clear();
   KeyPaths.ReleaseBytes();
   heldBytes_.Reset(MemoryBound);
-  // Kept keys are written by a thread of their own while the others are
-  // still read, into files without a name in the key folder, which lies on
-  // the sorted folder's disk. The calling thread alone (no workers) keeps
-  // to one thing at a time, and with no memory bound every key is read
-  // again when it is copied.
-  if (Workers > 0 && MemoryBound > 0)
-    writeAhead_.Start(keyFolder_, UnnamedFileBudget());
-  else
-    writeAhead_.Reset();
 
   // The workers read and parse; this thread finishes each key in list
   // order, so the outcome never depends on their timing. They see only the
@@ -137,11 +128,7 @@ void SortingRun::ReadingPass() {
       }
       if (kept) {
         newPath = NewPathOfCurrentKey();
-        const std::int32_t ahead = writeAhead_.Submit(loaded->FileBytes);
-        if (ahead >= 0)
-          KeyPaths.SetAhead(itemNum, ahead);
-        else
-          KeyPaths.SetBytes(itemNum, heldBytes_.Keep(loaded->FileBytes));
+        KeyPaths.SetBytes(itemNum, heldBytes_.Keep(loaded->FileBytes));
       }
     }
     KeyPaths.SetNewPath(itemNum, std::move(newPath));

@@ -40,7 +40,6 @@ void SortingRun::SetKeyFolder(const fs::path& folder) {
 void SortingRun::ResetRun() {
   KeyPaths.Clear();
   heldBytes_.Reset(MemoryBound);
-  writeAhead_.Reset();
   SortedFolderBase.clear();
   SortedFolder.clear();
   progress_.StopRequested = false;
@@ -89,17 +88,11 @@ void SortingRun::RunSorting() {
     }
     progress_.SetGuiState(GuiState::GuiFinished, KeysFound);
   }
-  // Stopped before the copying pass: the keys written ahead vanish.
-  writeAhead_.Reset();
   if (progress_.StopRequested) return;
   ShowSummary();
 }
 
 unsigned SortingRun::DefaultWorkers() { return std::max(1u, std::thread::hardware_concurrency()); }
-
-std::size_t SortingRun::DefaultMemoryBound() {
-  return UnnamedFileBudget() > 0 ? std::size_t{32} << 20 : std::size_t{64} << 20;
-}
 
 bool SortingRun::ProgressStep(std::int32_t count, std::int32_t total) {
   if (!progress_.Tick()) return true;

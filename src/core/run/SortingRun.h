@@ -20,7 +20,6 @@
 #include "run/ByteStore.h"
 #include "run/KeyPathList.h"
 #include "run/SpareBuffers.h"
-#include "run/WriteAhead.h"
 #include "settings/AppSettings.h"
 #include "shared/FileIo.h"
 #include "shared/Md5.h"
@@ -107,16 +106,11 @@ class SortingRun {
   // passes; with 0 the calling thread does it all.
   unsigned Workers = DefaultWorkers();
   // The most bytes of key files the reading pass holds for the copying
-  // pass; keys past it are read again when they are copied. Keys it wrote
-  // ahead (WriteAhead) are not held; with 0 none are written ahead either.
-  std::size_t MemoryBound = DefaultMemoryBound();
+  // pass; keys past it are read again when they are copied.
+  std::size_t MemoryBound = std::size_t{64} << 20;
 
   // One worker per processor, at least one.
   static unsigned DefaultWorkers();
-  // 64 MB; 32 MB where keys are written ahead, which holds most of them
-  // without memory, so that the held bytes help only past the limit of
-  // open files.
-  static std::size_t DefaultMemoryBound();
 
  private:
   struct DigestHash {
@@ -181,9 +175,6 @@ class SortingRun {
   // The bytes of the keys the copying pass writes without reading them
   // again; KeyPaths points into it.
   ByteStore heldBytes_;
-  // The keys written during the reading pass, named by the copying pass;
-  // KeyPaths holds their slots. Used only with workers.
-  mutable WriteAhead writeAhead_;
   // Buffers the workers of both passes read into (the copying pass for keys
   // read again); shared between threads, hence usable from const members.
   mutable SpareBuffers spareBuffers_;

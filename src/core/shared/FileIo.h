@@ -160,14 +160,6 @@ class PendingFile {
   // (on Windows between telling the system to keep the file and renaming
   // it). The written file is removed when that fails.
   FileResult Commit();
-  // Writes data to a file without any name in folder, to be named later by
-  // Commit after Retarget anywhere on the same disk: a key written while
-  // its name is not known yet. Only where the system has such files
-  // (Linux); elsewhere, or when the write fails, nothing is left and the
-  // answer tells why.
-  FileResult WriteUnnamed(const std::filesystem::path& folder, std::span<const std::uint8_t> data);
-  // The name Commit gives a file written by WriteUnnamed.
-  void Retarget(const std::filesystem::path& target) { target_ = target; }
   // Removes the written file, if any.
   void Discard() noexcept;
   bool Pending() const { return !temporary_.empty() || handle_ != -1; }
@@ -187,12 +179,6 @@ class PendingFile {
   // when none.
   std::intptr_t handle_ = -1;
 };
-
-// How many files written by WriteUnnamed a process may hold at once, each
-// open until it is named; 0 where there are no such files. On Linux the
-// limit of open files is raised to what the system allows the first time
-// this is asked.
-std::size_t UnnamedFileBudget();
 
 // A file written piece by piece, for a text too large to be built whole in
 // memory first: a PendingFile that grows. As with PendingFile, the target

@@ -1,5 +1,4 @@
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -304,41 +303,6 @@ FileResult PendingFile::WriteNamed(std::span<const std::uint8_t> data) {
   }
   temporary_ = std::move(temp);
   return {};
-}
-
-FileResult PendingFile::WriteUnnamed(const fs::path& folder, std::span<const std::uint8_t> data) {
-  Discard();
-  target_.clear();
-  const int descriptor = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
-  if (descriptor < 0) return Failed("cannot write", folder, errno);
-  if (!WriteAll(descriptor, data)) {
-    const int reason = errno;
-    ::close(descriptor);
-    return Failed("cannot write", folder, reason);
-  }
-  handle_ = descriptor;
-  return {};
-}
-
-std::size_t UnnamedFileBudget() {
-  // Each file held keeps a descriptor; a few hundred stay free for the
-  // rest of the program (its folders, its libraries, a file dialog). The
-  // scan lists at most 99,999 keys.
-  static constexpr rlim_t kKept = 512;
-  static constexpr rlim_t kMost = 100000;
-  static const std::size_t budget = [] {
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return std::size_t{0};
-    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < limit.rlim_max) {
-      rlimit raised = limit;
-      raised.rlim_cur = std::min<rlim_t>(limit.rlim_max, kMost + kKept);
-      if (raised.rlim_cur > limit.rlim_cur && ::setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
-    }
-    if (limit.rlim_cur == RLIM_INFINITY) return static_cast<std::size_t>(kMost);
-    return limit.rlim_cur > kKept ? static_cast<std::size_t>(std::min(limit.rlim_cur - kKept, kMost))
-                                  : std::size_t{0};
-  }();
-  return budget;
 }
 
 FileResult PendingFile::Commit() {

@@ -305,15 +305,6 @@ void PendingFile::Discard() noexcept {
   temporary_.clear();
 }
 
-FileResult PendingFile::WriteUnnamed(const fs::path& folder, std::span<const std::uint8_t>) {
-  Discard();
-  target_.clear();
-  return FileResult(FileFailure::Other, "cannot write", folder, "no files without a name here");
-}
-
-// Windows names every file it makes.
-std::size_t UnnamedFileBudget() { return 0; }
-
 FileResult PendingFile::Write(const fs::path& target, std::span<const std::uint8_t> data) {
   Discard();
   if (target.filename().empty())
