@@ -1,9 +1,11 @@
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <system_error>
-#include <unordered_set>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "run/OrderedPipeline.h"
 #include "run/SortingRun.h"
@@ -88,12 +90,18 @@ struct SortingRun::PreparedCopy {
 
 // The target folders known to exist, shared by the workers: each folder is
 // looked up (and made) once per pass, not once per key.
+// Each is held open, so that the keys are made in it by their names alone.
 class SortingRun::KnownFolders {
  public:
-  FileResult Ensure(const fs::path& folder, bool lookAgain) {
+  // open answers the folder held open (null when it failed).
+  FileResult Ensure(const fs::path& folder, bool lookAgain, const OpenFolder*& open) {
+    open = nullptr;
     if (!lookAgain) {
       std::lock_guard lock(mutex_);
-      if (known_.count(folder.native()) != 0) return {};
+      if (auto found = known_.find(folder.native()); found != known_.end()) {
+        open = found->second.get();
+        return {};
+      }
     }
     // Two workers may make the same folder at once; both then find it made.
     std::error_code made;
@@ -102,14 +110,21 @@ class SortingRun::KnownFolders {
       std::error_code ec;
       if (!fs::is_directory(folder, ec)) return FileResult::FromSystem("cannot create", folder, made);
     }
+    auto held = std::make_unique<OpenFolder>(folder);
+    open = held.get();
     std::lock_guard lock(mutex_);
-    known_.insert(folder.native());
+    // Looked at again (a retry), the folder may be a new one of the same
+    // name; the handle of the old one lives on for copies under way.
+    std::unique_ptr<OpenFolder>& known = known_[folder.native()];
+    if (known) retired_.push_back(std::move(known));
+    known = std::move(held);
     return {};
   }
 
  private:
   std::mutex mutex_;
-  std::unordered_set<fs::path::string_type> known_;
+  std::unordered_map<fs::path::string_type, std::unique_ptr<OpenFolder>> known_;
+  std::vector<std::unique_ptr<OpenFolder>> retired_;
 };
 
 void SortingRun::ChooseSortedFolder() {
@@ -198,13 +213,14 @@ void SortingRun::CopyKeys() {
 
 SortingRun::PreparedCopy SortingRun::PrepareCopy(const KeyPathItem& item, const fs::path& target,
                                                  KnownFolders& folders, bool lookAgain) const {
-  if (FileResult folder = folders.Ensure(target.parent_path(), lookAgain); !folder) {
+  const OpenFolder* open = nullptr;
+  if (FileResult folder = folders.Ensure(target.parent_path(), lookAgain, open); !folder) {
     PreparedCopy failed;
     failed.Result = PreparedCopy::Outcome::FolderFailed;
     failed.Failure = std::move(folder);
     return failed;
   }
-  PreparedCopy prepared = WriteCopy(item, target);
+  PreparedCopy prepared = WriteCopy(item, target, open);
   // The link into place costs about as much as the write; done here it is
   // spread over the workers instead of queued on the calling thread.
   if (prepared.Result == PreparedCopy::Outcome::Written) {
@@ -217,18 +233,19 @@ SortingRun::PreparedCopy SortingRun::PrepareCopy(const KeyPathItem& item, const 
   return prepared;
 }
 
-SortingRun::PreparedCopy SortingRun::WriteCopy(const KeyPathItem& item, const fs::path& target) const {
+SortingRun::PreparedCopy SortingRun::WriteCopy(const KeyPathItem& item, const fs::path& target,
+                                               const OpenFolder* folder) const {
   // Written without the target's name, which only FinishCopy gives, so a
   // failure never leaves a partial key behind, and a key written ahead of
   // an Abort disappears with its result.
   PreparedCopy prepared;
   if (!item.Bytes.empty()) {
-    prepared.Failure = prepared.File.Write(target, item.Bytes);
+    prepared.Failure = prepared.File.Write(target, item.Bytes, folder);
   } else {
     Bytes bytes = spareBuffers_.Take();
     const fs::path source = keyFolder_ / item.CurrentPath;
     if (ReadWholeFile(source, UINTMAX_MAX, bytes))
-      prepared.Failure = prepared.File.Write(target, bytes);
+      prepared.Failure = prepared.File.Write(target, bytes, folder);
     else
       prepared.Failure = FileResult(FileFailure::Other, "cannot read", source, "исходный файл не читается");
     spareBuffers_.Give(std::move(bytes));

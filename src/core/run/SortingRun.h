@@ -147,7 +147,9 @@ class SortingRun {
   // folders remembers (a retry).
   PreparedCopy PrepareCopy(const KeyPathItem& item, const std::filesystem::path& target,
                            KnownFolders& folders, bool lookAgain) const;
-  PreparedCopy WriteCopy(const KeyPathItem& item, const std::filesystem::path& target) const;
+  // folder: the target's folder held open, if it is.
+  PreparedCopy WriteCopy(const KeyPathItem& item, const std::filesystem::path& target,
+                         const OpenFolder* folder = nullptr) const;
   // The rest, on the calling thread in list order: the key's name, or the
   // questions about a failure.
   enum class CopyEnd { Copied, Skipped, Aborted };

@@ -100,7 +100,8 @@ PendingFile::PendingFile(PendingFile&& other) noexcept
     : allowUnnamed_(other.allowUnnamed_),
       target_(std::move(other.target_)),
       temporary_(std::move(other.temporary_)),
-      handle_(other.handle_) {
+      handle_(other.handle_),
+      folder_(other.folder_) {
   other.temporary_.clear();
   other.handle_ = -1;
 }
@@ -112,6 +113,7 @@ PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
     target_ = std::move(other.target_);
     temporary_ = std::move(other.temporary_);
     handle_ = other.handle_;
+    folder_ = other.folder_;
     other.temporary_.clear();
     other.handle_ = -1;
   }

@@ -136,6 +136,22 @@ struct FolderListing {
 // A committed file on Windows has no attributes at all, not even
 // "archive"; a read-only, hidden or system file it replaces loses those
 // first, as the system will not replace a read-only file.
+// A folder held open while many files are made in it, so that each is made
+// by its name alone rather than by walking the folder's whole path again
+// (Linux; elsewhere it holds nothing and whole paths are used).
+class OpenFolder {
+ public:
+  explicit OpenFolder(const std::filesystem::path& folder);
+  OpenFolder(const OpenFolder&) = delete;
+  OpenFolder& operator=(const OpenFolder&) = delete;
+  ~OpenFolder();
+  // The system's handle of the folder; -1 when it is not held.
+  std::intptr_t Handle() const { return handle_; }
+
+ private:
+  std::intptr_t handle_ = -1;
+};
+
 class PendingFile {
  public:
   PendingFile() = default;
@@ -152,7 +168,9 @@ class PendingFile {
   // Writes data to a new file for target (one open and one write; a named
   // file is closed here, an unnamed one stays open until Commit). Nothing
   // is left on disk when that fails.
-  FileResult Write(const std::filesystem::path& target, std::span<const std::uint8_t> data);
+  // folder, when given, is the target's folder held open.
+  FileResult Write(const std::filesystem::path& target, std::span<const std::uint8_t> data,
+                   const OpenFolder* folder = nullptr);
   // Gives the written file the target's name, replacing a file of that
   // name. A link cannot replace, so an unnamed file that replaces one is
   // linked under a short temporary name and renamed over it: only then,
@@ -178,6 +196,8 @@ class PendingFile {
   // an unnamed file on Linux, the handle of the named one on Windows; -1
   // when none.
   std::intptr_t handle_ = -1;
+  // The target's folder held open by the caller (OpenFolder); -1 when none.
+  std::intptr_t folder_ = -1;
 };
 
 // A file written piece by piece, for a text too large to be built whole in

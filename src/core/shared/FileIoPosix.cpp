@@ -53,12 +53,13 @@ int WriteAndClose(int descriptor, std::span<const std::uint8_t> data) {
 // process may link a descriptor it opened itself, which spares the look-up
 // through /proc per copy; older kernels allow that only to a process with
 // the right to read any file, and everyone else goes through /proc.
-int LinkDescriptor(int descriptor, const fs::path& path) {
-  if (::linkat(descriptor, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return 0;
+// name relative to folder (AT_FDCWD: the working folder).
+int LinkDescriptor(int descriptor, const char* name, int folder = AT_FDCWD) {
+  if (::linkat(descriptor, "", folder, name, AT_EMPTY_PATH) == 0) return 0;
   if (errno != ENOENT && errno != EPERM) return errno;
   char self[32];
   std::snprintf(self, sizeof self, "/proc/self/fd/%d", descriptor);
-  if (::linkat(AT_FDCWD, self, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+  if (::linkat(AT_FDCWD, self, folder, name, AT_SYMLINK_FOLLOW) == 0) return 0;
   return errno;
 }
 
@@ -267,14 +268,29 @@ void PendingFile::Discard() noexcept {
   temporary_.clear();
 }
 
-FileResult PendingFile::Write(const fs::path& target, std::span<const std::uint8_t> data) {
+OpenFolder::OpenFolder(const fs::path& folder) {
+  handle_ = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+OpenFolder::~OpenFolder() {
+  if (handle_ != -1) ::close(static_cast<int>(handle_));
+}
+
+FileResult PendingFile::Write(const fs::path& target, std::span<const std::uint8_t> data,
+                              const OpenFolder* folder) {
   Discard();
   if (target.filename().empty())
     return FileResult(FileFailure::NotAFile, "cannot write", target, "no file name");
   target_ = target;
+  folder_ = folder != nullptr ? folder->Handle() : -1;
   if (allowUnnamed_) {
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    const int descriptor = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    int descriptor;
+    if (folder_ != -1) {
+      descriptor = ::openat(static_cast<int>(folder_), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    } else {
+      const fs::path parent = target.has_parent_path() ? target.parent_path() : fs::path(".");
+      descriptor = ::open(parent.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    }
     if (descriptor >= 0) {
       if (WriteAll(descriptor, data)) {
         handle_ = descriptor;
@@ -319,7 +335,9 @@ FileResult PendingFile::Commit() {
 
 FileResult PendingFile::CommitUnnamed() {
   const int descriptor = static_cast<int>(handle_);
-  int reason = LinkDescriptor(descriptor, target_);
+  int reason = folder_ != -1
+                   ? LinkDescriptor(descriptor, target_.filename().c_str(), static_cast<int>(folder_))
+                   : LinkDescriptor(descriptor, target_.c_str());
   if (reason == EEXIST) {
     // A link never replaces a file. Only saves over a file the user chose
     // get here (a sorted folder is new): the file takes a short name beside
@@ -327,7 +345,7 @@ FileResult PendingFile::CommitUnnamed() {
     fs::path temporary;
     for (unsigned attempt = 0; reason == EEXIST && attempt < 8; ++attempt) {
       temporary = TemporaryNameFor(target_, attempt);
-      reason = LinkDescriptor(descriptor, temporary);
+      reason = LinkDescriptor(descriptor, temporary.c_str());
     }
     if (reason == 0 && ::rename(temporary.c_str(), target_.c_str()) != 0) {
       reason = errno;

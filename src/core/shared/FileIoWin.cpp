@@ -305,7 +305,11 @@ void PendingFile::Discard() noexcept {
   temporary_.clear();
 }
 
-FileResult PendingFile::Write(const fs::path& target, std::span<const std::uint8_t> data) {
+// Every open here takes the whole path anyway.
+OpenFolder::OpenFolder(const fs::path&) {}
+OpenFolder::~OpenFolder() = default;
+
+FileResult PendingFile::Write(const fs::path& target, std::span<const std::uint8_t> data, const OpenFolder*) {
   Discard();
   if (target.filename().empty())
     return FileResult(FileFailure::NotAFile, "cannot write", target, "no file name");
