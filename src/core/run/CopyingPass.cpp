@@ -244,7 +244,10 @@ SortingRun::PreparedCopy SortingRun::WriteCopy(const KeyPathItem& item, const fs
   } else {
     Bytes bytes = spareBuffers_.Take();
     const fs::path source = keyFolder_ / item.CurrentPath;
-    if (ReadWholeFile(source, UINTMAX_MAX, bytes))
+    // One opening that tells the size too: past the memory bound most keys
+    // of a large folder come this way.
+    std::uintmax_t size = 0;
+    if (ReadSizedFile(source, 0, UINTMAX_MAX, size, bytes))
       prepared.Failure = prepared.File.Write(target, bytes, folder);
     else
       prepared.Failure = FileResult(FileFailure::Other, "cannot read", source, "исходный файл не читается");
