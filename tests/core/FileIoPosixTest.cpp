@@ -26,6 +26,23 @@ class FileIoPosixTest : public ::testing::Test {
   test::TempDir dir;
 };
 
+TEST_F(FileIoPosixTest, ACopyOfAPipeOrAFolderIsRefusedWithoutWaiting) {
+  // The system's own copy takes only plain files; what stands in a key's
+  // place since it was read fails as a source that cannot be read, and a
+  // pipe without a writer never holds the copy up.
+  ASSERT_EQ(::mkfifo((dir / "pipe.key").c_str(), 0600), 0);
+  fs::create_directory(dir / "folder.key");
+  Bytes buffer;
+  for (const char* name : {"pipe.key", "folder.key"}) {
+    SCOPED_TRACE(name);
+    PendingFile copy;
+    const FileResult copied = copy.WriteCopyOf(dir / name, dir / "copy.key", buffer);
+    EXPECT_EQ(copied.Failure(), FileFailure::Unreadable) << copied.Text();
+    EXPECT_FALSE(copy.Pending());
+  }
+  EXPECT_FALSE(fs::exists(dir / "copy.key"));
+}
+
 TEST_F(FileIoPosixTest, SystemFilesAreReadToTheirEndAndPipesNeverOpened) {
   // The system's own files say size 0 and hold more: read to their end,
   // but never past the limit.

@@ -529,6 +529,38 @@ TEST_F(FileIoTest, CopyKeepsTheTargetOnAMissingSource) {
   EXPECT_EQ(Read(dir / "target"), "old");
 }
 
+TEST_F(FileIoTest, ACopyIsWholeUnderItsNameOrNothingWithTheReason) {
+  std::string bytes(100000, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 % 251);
+  Write(dir / "src.key", bytes);
+  Bytes buffer;
+  for (bool unnamed : {true, false}) {
+    for (bool held : {true, false}) {
+      SCOPED_TRACE(std::string(unnamed ? "unnamed" : "named") + (held ? ", folder held open" : ""));
+      fs::remove_all(dir / "out");
+      fs::create_directory(dir / "out");
+      const OpenFolder folder(dir / "out");
+      const OpenFolder* open = held ? &folder : nullptr;
+
+      PendingFile copy(unnamed);
+      const FileResult written = copy.WriteCopyOf(dir / "src.key", dir / "out" / "copy.key", buffer, open);
+      ASSERT_TRUE(written) << written.Text();
+      EXPECT_FALSE(fs::exists(dir / "out" / "copy.key")) << "no name before the commit";
+      ASSERT_TRUE(copy.Commit());
+      EXPECT_EQ(Read(dir / "out" / "copy.key"), bytes);
+
+      // A source gone since it was listed: the reading's failure, and
+      // nothing left behind.
+      PendingFile missing(unnamed);
+      const FileResult failed = missing.WriteCopyOf(dir / "gone.key", dir / "out" / "gone.key", buffer, open);
+      EXPECT_EQ(failed.Failure(), FileFailure::Unreadable) << failed.Text();
+      EXPECT_EQ(FailureLine(failed), "Причина: исходный файл не читается.");
+      EXPECT_FALSE(missing.Pending());
+      EXPECT_EQ(test::NamesIn(dir / "out"), std::vector<std::string>{"copy.key"});
+    }
+  }
+}
+
 TEST_F(FileIoTest, AStreamedFileAppearsWholeOnCommitOrNotAtAll) {
   Write(dir / "t.txt", "old");
   {

@@ -47,15 +47,12 @@ std::size_t FindFirst(ByteSpan data, const std::uint8_t* pattern, std::size_t n,
   return npos;
 }
 
-// Offset of the last occurrence of pattern that begins at or before maxStart.
-std::size_t FindLast(ByteSpan data, const std::uint8_t* pattern, std::size_t n, std::size_t maxStart = npos) {
-  if (n == 0 || data.size() < n) return npos;
-  std::size_t i = std::min(data.size() - n, maxStart);
-  for (;;) {
-    if (data[i] == pattern[0] && std::memcmp(data.data() + i, pattern, n) == 0) return i;
-    if (i == 0) return npos;
-    --i;
-  }
+// Whether pattern occurs again after its first occurrence at first (npos:
+// none at all). Asked forwards from the first hit: a key's markers sit at
+// its end, so a backward search from the end would find nothing quickly
+// only in a key that has them.
+bool OccursAgain(ByteSpan data, std::size_t first, const std::uint8_t* pattern, std::size_t n) {
+  return first != npos && FindFirst(data, pattern, n, first + 1) != npos;
 }
 
 // memmove that accepts the null pointer of an empty buffer.
@@ -272,9 +269,8 @@ bool CheckSignatures(KeyRecord& record) {
       ok = false;
     }
   }
-  if (FindFirst(data, keyformat::Signature1Marker, 4) != FindLast(data, keyformat::Signature1Marker, 4)) {
+  if (OccursAgain(data, FindFirst(data, keyformat::Signature1Marker, 4), keyformat::Signature1Marker, 4))
     ok = false;
-  }
 
   // Signature2: the 94 bytes before Signature1, optional.
   const std::size_t firstS2 = FindFirst(data, keyformat::Signature2Marker, 4);
@@ -292,7 +288,7 @@ bool CheckSignatures(KeyRecord& record) {
   } else if (signature2) {
     ok = false;  // a marker but no room for the block
   }
-  if (firstS2 != FindLast(data, keyformat::Signature2Marker, 4)) ok = false;
+  if (OccursAgain(data, firstS2, keyformat::Signature2Marker, 4)) ok = false;
 
   // Strip the 4-byte groups at every 1024 bytes, then the FF escapes.
   std::uint8_t* bytes = record.Data.data();

@@ -1,7 +1,10 @@
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <unordered_map>
 #include <utility>
@@ -90,19 +93,28 @@ struct SortingRun::PreparedCopy {
 
 // The target folders known to exist, shared by the workers: each folder is
 // looked up (and made) once per pass, not once per key.
-// Each is held open, so that the keys are made in it by their names alone.
+// Each is held open (up to a bound), so that the keys are made in it by
+// their names alone.
 class SortingRun::KnownFolders {
  public:
-  // open answers the folder held open (null when it failed).
-  FileResult Ensure(const fs::path& folder, bool lookAgain, const OpenFolder*& open) {
+  using Spelling = std::basic_string_view<fs::path::value_type>;
+
+  // The folder of target (a path spelt as the copying pass builds it: the
+  // last separator ends the folder), held open in open (null when it
+  // failed). A folder already known is found by its spelling alone.
+  FileResult Ensure(const fs::path& target, bool lookAgain, const OpenFolder*& open) {
     open = nullptr;
+    const fs::path::value_type separators[] = {fs::path::preferred_separator, '/', 0};
+    const std::size_t cut = target.native().find_last_of(separators);
+    const Spelling spelling(target.native().data(), cut == fs::path::string_type::npos ? 0 : cut);
     if (!lookAgain) {
       std::lock_guard lock(mutex_);
-      if (auto found = known_.find(folder.native()); found != known_.end()) {
+      if (auto found = known_.find(spelling); found != known_.end()) {
         open = found->second.get();
         return {};
       }
     }
+    const fs::path folder = target.parent_path();
     // Two workers may make the same folder at once; both then find it made.
     std::error_code made;
     fs::create_directories(folder, made);
@@ -110,20 +122,32 @@ class SortingRun::KnownFolders {
       std::error_code ec;
       if (!fs::is_directory(folder, ec)) return FileResult::FromSystem("cannot create", folder, made);
     }
-    auto held = std::make_unique<OpenFolder>(folder);
+    // Held open up to a bound, far below the system's limit of open files
+    // per process (1024 on many systems): a run with more target folders
+    // than that makes the rest of its keys by whole paths rather than fail
+    // to open them.
+    std::unique_ptr<OpenFolder> held;
+    if (held_.fetch_add(1) < kHeldFolders) held = std::make_unique<OpenFolder>(folder);
     open = held.get();
     std::lock_guard lock(mutex_);
     // Looked at again (a retry), the folder may be a new one of the same
     // name; the handle of the old one lives on for copies under way.
-    std::unique_ptr<OpenFolder>& known = known_[folder.native()];
+    std::unique_ptr<OpenFolder>& known = known_[fs::path::string_type(spelling)];
     if (known) retired_.push_back(std::move(known));
     known = std::move(held);
     return {};
   }
 
  private:
+  static constexpr std::size_t kHeldFolders = 256;
+  std::atomic<std::size_t> held_ = 0;
   std::mutex mutex_;
-  std::unordered_map<fs::path::string_type, std::unique_ptr<OpenFolder>> known_;
+  struct SpellingHash {
+    using is_transparent = void;
+    std::size_t operator()(Spelling spelling) const { return std::hash<Spelling>{}(spelling); }
+  };
+  std::unordered_map<fs::path::string_type, std::unique_ptr<OpenFolder>, SpellingHash, std::equal_to<>>
+      known_;
   std::vector<std::unique_ptr<OpenFolder>> retired_;
 };
 
@@ -214,7 +238,7 @@ void SortingRun::CopyKeys() {
 SortingRun::PreparedCopy SortingRun::PrepareCopy(const KeyPathItem& item, const fs::path& target,
                                                  KnownFolders& folders, bool lookAgain) const {
   const OpenFolder* open = nullptr;
-  if (FileResult folder = folders.Ensure(target.parent_path(), lookAgain, open); !folder) {
+  if (FileResult folder = folders.Ensure(target, lookAgain, open); !folder) {
     PreparedCopy failed;
     failed.Result = PreparedCopy::Outcome::FolderFailed;
     failed.Failure = std::move(folder);
@@ -242,15 +266,10 @@ SortingRun::PreparedCopy SortingRun::WriteCopy(const KeyPathItem& item, const fs
   if (!item.Bytes.empty()) {
     prepared.Failure = prepared.File.Write(target, item.Bytes, folder);
   } else {
+    // Past the memory bound most keys of a large folder come this way: the
+    // system copies them, where it can, without reading them up again.
     Bytes bytes = spareBuffers_.Take();
-    const fs::path source = keyFolder_ / item.CurrentPath;
-    // One opening that tells the size too: past the memory bound most keys
-    // of a large folder come this way.
-    std::uintmax_t size = 0;
-    if (ReadSizedFile(source, 0, UINTMAX_MAX, size, bytes))
-      prepared.Failure = prepared.File.Write(target, bytes, folder);
-    else
-      prepared.Failure = FileResult(FileFailure::Other, "cannot read", source, "исходный файл не читается");
+    prepared.Failure = prepared.File.WriteCopyOf(keyFolder_ / item.CurrentPath, target, bytes, folder);
     spareBuffers_.Give(std::move(bytes));
   }
   prepared.Result = prepared.Failure ? PreparedCopy::Outcome::Written : PreparedCopy::Outcome::WriteFailed;

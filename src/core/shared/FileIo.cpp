@@ -75,6 +75,7 @@ std::string FileResult::UserReason() const {
     case FileFailure::NotAFile: return "на месте файла находится папка, устройство или канал";
     case FileFailure::NotAFolder: return "на месте папки находится файл";
     case FileFailure::Missing: return "папка не найдена";
+    case FileFailure::Unreadable: return "исходный файл не читается";
     case FileFailure::Other: break;
   }
   return reason_;
@@ -94,6 +95,20 @@ std::optional<Bytes> ReadWholeFile(const fs::path& path, std::uintmax_t maxSize)
   Bytes data;
   if (!ReadWholeFile(path, maxSize, data)) return std::nullopt;
   return data;
+}
+
+const OpenFolder* LastFolder::Of(const fs::path& file) {
+  const fs::path::string_type& full = file.native();
+  // The folder by spelling, so that no look-up is spent on a file of the
+  // same folder as the last.
+  const fs::path::value_type separators[] = {fs::path::preferred_separator, '/', 0};
+  const std::size_t cut = full.find_last_of(separators);
+  if (cut == fs::path::string_type::npos || cut == 0) return nullptr;
+  if (!open_ || full.compare(0, cut, folder_) != 0 || folder_.size() != cut) {
+    folder_.assign(full, 0, cut);
+    open_ = std::make_unique<OpenFolder>(fs::path(folder_));
+  }
+  return open_->Handle() != -1 ? open_.get() : nullptr;
 }
 
 PendingFile::PendingFile(PendingFile&& other) noexcept
@@ -118,6 +133,16 @@ PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
     other.handle_ = -1;
   }
   return *this;
+}
+
+FileResult PendingFile::WriteReadCopy(const fs::path& source, const fs::path& target, Bytes& buffer,
+                                      const OpenFolder* folder) {
+  std::uintmax_t size = 0;
+  if (!ReadSizedFile(source, 0, UINTMAX_MAX, size, buffer)) {
+    Discard();
+    return FileResult(FileFailure::Unreadable, "cannot read", source, "unreadable");
+  }
+  return Write(target, buffer, folder);
 }
 
 StreamedFile::StreamedFile(const fs::path& target) : failure_(file_.Write(target, {})) {}
@@ -196,7 +221,7 @@ FileResult WriteFileReplacing(const fs::path& target, std::string_view data) {
 
 FileResult CopyFileReplacing(const fs::path& source, const fs::path& target) {
   std::optional<Bytes> data = ReadWholeFile(source);
-  if (!data) return FileResult(FileFailure::Other, "cannot read", source, "исходный файл не читается");
+  if (!data) return FileResult(FileFailure::Unreadable, "cannot read", source, "unreadable");
   return WriteFileReplacing(target, std::span<const std::uint8_t>(*data));
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -34,6 +35,7 @@ enum class FileFailure {
   NotAFile,      // the target is a folder, a device or a pipe
   NotAFolder,    // a file stands where a folder should be
   Missing,       // the folder does not exist
+  Unreadable,    // the file to be copied could not be read
   Other,
 };
 
@@ -83,22 +85,47 @@ std::string FailureLine(const FileResult& failure);
 [[nodiscard]] bool ReadSizedFile(const std::filesystem::path& path, std::uintmax_t minSize,
                                  std::uintmax_t maxSize, std::uintmax_t& size, Bytes& data);
 
+// A folder held open while many files are made or opened in it, so that
+// each is found by its name alone rather than by walking the folder's
+// whole path again (Linux; elsewhere it holds nothing and whole paths are
+// used).
+class OpenFolder {
+ public:
+  explicit OpenFolder(const std::filesystem::path& folder);
+  OpenFolder(const OpenFolder&) = delete;
+  OpenFolder& operator=(const OpenFolder&) = delete;
+  ~OpenFolder();
+  // The system's handle of the folder; -1 when it is not held.
+  std::intptr_t Handle() const { return handle_; }
+
+ private:
+  std::intptr_t handle_ = -1;
+};
+
+// The folder of the last file asked about, held open while files of one
+// folder follow each other (Linux; elsewhere nothing is held). One per
+// thread.
+class LastFolder {
+ public:
+  // The folder of file held open; null when it is not held (a path without
+  // a folder, one that cannot be opened, or a system that holds none).
+  const OpenFolder* Of(const std::filesystem::path& file);
+
+ private:
+  std::filesystem::path::string_type folder_;
+  std::unique_ptr<OpenFolder> open_;
+};
+
 // ReadSizedFile for many files, folder after folder: on Linux the folder of
 // the last file stays open, and a file of the same folder is opened by its
 // name alone instead of walking its whole path again. One per thread.
 class SizedFileReader {
  public:
-  SizedFileReader() = default;
-  SizedFileReader(const SizedFileReader&) = delete;
-  SizedFileReader& operator=(const SizedFileReader&) = delete;
-  ~SizedFileReader();
-
   [[nodiscard]] bool Read(const std::filesystem::path& path, std::uintmax_t minSize, std::uintmax_t maxSize,
                           std::uintmax_t& size, Bytes& data);
 
  private:
-  std::filesystem::path::string_type folder_;
-  std::intptr_t folderHandle_ = -1;
+  LastFolder folder_;
 };
 
 // A folder's entries by name, each kind sorted (the system's own order of
@@ -136,22 +163,6 @@ struct FolderListing {
 // A committed file on Windows has no attributes at all, not even
 // "archive"; a read-only, hidden or system file it replaces loses those
 // first, as the system will not replace a read-only file.
-// A folder held open while many files are made in it, so that each is made
-// by its name alone rather than by walking the folder's whole path again
-// (Linux; elsewhere it holds nothing and whole paths are used).
-class OpenFolder {
- public:
-  explicit OpenFolder(const std::filesystem::path& folder);
-  OpenFolder(const OpenFolder&) = delete;
-  OpenFolder& operator=(const OpenFolder&) = delete;
-  ~OpenFolder();
-  // The system's handle of the folder; -1 when it is not held.
-  std::intptr_t Handle() const { return handle_; }
-
- private:
-  std::intptr_t handle_ = -1;
-};
-
 class PendingFile {
  public:
   PendingFile() = default;
@@ -171,6 +182,13 @@ class PendingFile {
   // folder, when given, is the target's folder held open.
   FileResult Write(const std::filesystem::path& target, std::span<const std::uint8_t> data,
                    const OpenFolder* folder = nullptr);
+  // Writes a copy of the file source to a new file for target, as Write
+  // does with bytes (an Unreadable failure when source cannot be read). On
+  // Linux the system copies it within the disk, without the bytes coming
+  // up into this process; where it cannot (another disk, another system)
+  // they are read into buffer, whose capacity is used again, and written.
+  FileResult WriteCopyOf(const std::filesystem::path& source, const std::filesystem::path& target,
+                         Bytes& buffer, const OpenFolder* folder = nullptr);
   // Gives the written file the target's name, replacing a file of that
   // name. A link cannot replace, so an unnamed file that replaces one is
   // linked under a short temporary name and renamed over it: only then,
@@ -187,6 +205,8 @@ class PendingFile {
 
  private:
   FileResult WriteNamed(std::span<const std::uint8_t> data);
+  FileResult WriteReadCopy(const std::filesystem::path& source, const std::filesystem::path& target,
+                           Bytes& buffer, const OpenFolder* folder);
   FileResult CommitUnnamed();
 
   bool allowUnnamed_ = true;

@@ -118,6 +118,36 @@ bool ReadInto(int descriptor, bool toEnd, std::uintmax_t maxSize, Bytes& data) {
   return ok;
 }
 
+// Copies all of the file open at in to the end of the file open at out
+// within the system. False when it refuses or fails, and when it copied
+// nothing: some file systems answer "end of file" at once for files whose
+// size they only know once read, and a key file is never empty.
+bool CopyAll(int in, int out) {
+  bool any = false;
+  for (;;) {
+    const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, std::size_t{1} << 30, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return any;
+    any = true;
+  }
+}
+
+// A new unnamed file in target's folder, held open as folder (-1: not
+// held); -1 when refused.
+int OpenUnnamed(int folder, const fs::path& target) {
+  if (folder != -1) return ::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  const fs::path parent = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  return ::open(parent.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+}
+
+// The last part of path, as the name of a file in its folder.
+const char* NameIn(const fs::path& path) {
+  const std::string& full = path.native();
+  const std::size_t slash = full.rfind('/');
+  return full.c_str() + (slash == std::string::npos ? 0 : slash + 1);
+}
+
 // name relative to the open folder (AT_FDCWD: the working folder).
 int OpenForReading(const char* name, int flags = 0, int folder = AT_FDCWD) {
   int descriptor;
@@ -237,25 +267,12 @@ bool ReadSizedFile(const fs::path& path, std::uintmax_t minSize, std::uintmax_t 
   return ReadSizedFileAt(AT_FDCWD, path.c_str(), path, minSize, maxSize, size, data);
 }
 
-SizedFileReader::~SizedFileReader() {
-  if (folderHandle_ != -1) ::close(static_cast<int>(folderHandle_));
-}
-
 bool SizedFileReader::Read(const fs::path& path, std::uintmax_t minSize, std::uintmax_t maxSize,
                            std::uintmax_t& size, Bytes& data) {
-  const std::string& full = path.native();
-  const std::size_t slash = full.rfind('/');
-  if (slash == std::string::npos || slash == 0) return ReadSizedFile(path, minSize, maxSize, size, data);
-  // The same folder as the last file: its name alone. Checked by spelling,
-  // so no look-up is spent on it.
-  if (full.compare(0, slash, folder_) != 0 || folder_.size() != slash) {
-    if (folderHandle_ != -1) ::close(static_cast<int>(folderHandle_));
-    folder_.assign(full, 0, slash);
-    folderHandle_ = ::open(folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  }
-  if (folderHandle_ == -1) return ReadSizedFile(path, minSize, maxSize, size, data);
-  return ReadSizedFileAt(static_cast<int>(folderHandle_), full.c_str() + slash + 1, path, minSize, maxSize,
-                         size, data);
+  const OpenFolder* folder = folder_.Of(path);
+  if (folder == nullptr) return ReadSizedFile(path, minSize, maxSize, size, data);
+  return ReadSizedFileAt(static_cast<int>(folder->Handle()), NameIn(path), path, minSize, maxSize, size,
+                         data);
 }
 
 void PendingFile::Discard() noexcept {
@@ -279,18 +296,12 @@ OpenFolder::~OpenFolder() {
 FileResult PendingFile::Write(const fs::path& target, std::span<const std::uint8_t> data,
                               const OpenFolder* folder) {
   Discard();
-  if (target.filename().empty())
+  if (!target.has_filename())
     return FileResult(FileFailure::NotAFile, "cannot write", target, "no file name");
   target_ = target;
   folder_ = folder != nullptr ? folder->Handle() : -1;
   if (allowUnnamed_) {
-    int descriptor;
-    if (folder_ != -1) {
-      descriptor = ::openat(static_cast<int>(folder_), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
-    } else {
-      const fs::path parent = target.has_parent_path() ? target.parent_path() : fs::path(".");
-      descriptor = ::open(parent.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
-    }
+    const int descriptor = OpenUnnamed(static_cast<int>(folder_), target_);
     if (descriptor >= 0) {
       if (WriteAll(descriptor, data)) {
         handle_ = descriptor;
@@ -307,6 +318,30 @@ FileResult PendingFile::Write(const fs::path& target, std::span<const std::uint8
     // tried, and its own failure, if any, is the one reported.
   }
   return WriteNamed(data);
+}
+
+FileResult PendingFile::WriteCopyOf(const fs::path& source, const fs::path& target, Bytes& buffer,
+                                    const OpenFolder* folder) {
+  Discard();
+  if (allowUnnamed_ && target.has_filename()) {
+    const int in = OpenForReading(source.c_str(), O_NONBLOCK);
+    if (in >= 0) {
+      target_ = target;
+      folder_ = folder != nullptr ? folder->Handle() : -1;
+      const int out = OpenUnnamed(static_cast<int>(folder_), target_);
+      const bool copied = out >= 0 && CopyAll(in, out);
+      ::close(in);
+      if (copied) {
+        handle_ = out;
+        return {};
+      }
+      if (out >= 0) ::close(out);
+    }
+  }
+  // Whatever the system would not copy (not a plain file, another disk, an
+  // unnamed file refused), and whatever failed, goes the common way, which
+  // tells a source that cannot be read from a copy that cannot be written.
+  return WriteReadCopy(source, target, buffer, folder);
 }
 
 FileResult PendingFile::WriteNamed(std::span<const std::uint8_t> data) {
@@ -335,9 +370,8 @@ FileResult PendingFile::Commit() {
 
 FileResult PendingFile::CommitUnnamed() {
   const int descriptor = static_cast<int>(handle_);
-  int reason = folder_ != -1
-                   ? LinkDescriptor(descriptor, target_.filename().c_str(), static_cast<int>(folder_))
-                   : LinkDescriptor(descriptor, target_.c_str());
+  int reason = folder_ != -1 ? LinkDescriptor(descriptor, NameIn(target_), static_cast<int>(folder_))
+                             : LinkDescriptor(descriptor, target_.c_str());
   if (reason == EEXIST) {
     // A link never replaces a file. Only saves over a file the user chose
     // get here (a sorted folder is new): the file takes a short name beside

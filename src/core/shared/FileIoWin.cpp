@@ -288,8 +288,6 @@ bool ReadSizedFile(const fs::path& path, std::uintmax_t minSize, std::uintmax_t 
 }
 
 // Every open here takes the whole path anyway.
-SizedFileReader::~SizedFileReader() = default;
-
 bool SizedFileReader::Read(const fs::path& path, std::uintmax_t minSize, std::uintmax_t maxSize,
                            std::uintmax_t& size, Bytes& data) {
   return ReadSizedFile(path, minSize, maxSize, size, data);
@@ -315,6 +313,11 @@ FileResult PendingFile::Write(const fs::path& target, std::span<const std::uint8
     return FileResult(FileFailure::NotAFile, "cannot write", target, "no file name");
   target_ = target;
   return WriteNamed(data);
+}
+
+FileResult PendingFile::WriteCopyOf(const fs::path& source, const fs::path& target, Bytes& buffer,
+                                    const OpenFolder* folder) {
+  return WriteReadCopy(source, target, buffer, folder);
 }
 
 FileResult PendingFile::WriteNamed(std::span<const std::uint8_t> data) {
