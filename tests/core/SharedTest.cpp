@@ -608,6 +608,21 @@ TEST(PathText, CyrillicAndOtherScriptsRoundTripThroughPaths) {
   }
 }
 
+// The joined text must name what the path objects' own join names, with no
+// separator doubled after a root or a folder that already ends in one.
+TEST(PathText, JoinedPathsNameWhatTheJoinedPathObjectsName) {
+  const std::string sep(1, PathSeparator);
+  const std::string folders[] = {"keys", "/keys", "keys" + sep, sep, "Ключи" + sep + "!Отсортировано"};
+  for (const std::string& folder : folders) {
+    for (const std::string& relative : {std::string("a.key"), "Рабочие" + sep + "ключ.key"}) {
+      const fs::path expected = PathFromUtf8(folder) / PathFromUtf8(relative);
+      EXPECT_EQ(fs::path(JoinedPathUtf8(PathFromUtf8(folder), relative)), expected) << folder;
+      EXPECT_EQ(JoinedPath(PathFromUtf8(folder), PathFromUtf8(relative).native()), expected.native())
+          << folder;
+    }
+  }
+}
+
 // ---------------------------------------------------------------- progress tick
 
 TEST(ProgressTickTest, AnswersOnlyAfterMoreThan100MsEvenAcrossTheWrap) {

@@ -2,6 +2,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,7 +54,7 @@ void RemoveEmptyFolders(const fs::path& folder) {
 class PlacedCopy {
  public:
   PlacedCopy() = default;
-  explicit PlacedCopy(std::filesystem::path target) : target_(std::move(target)) {}
+  explicit PlacedCopy(SystemPath target) : target_(std::move(target)) {}
   PlacedCopy(PlacedCopy&& other) noexcept : target_(std::exchange(other.target_, {})) {}
   PlacedCopy& operator=(PlacedCopy&& other) noexcept {
     if (this != &other) {
@@ -74,10 +75,14 @@ class PlacedCopy {
   void Undo() noexcept {
     if (target_.empty()) return;
     std::error_code ec;
-    std::filesystem::remove(target_, ec);
+    try {
+      std::filesystem::remove(std::filesystem::path(std::move(target_)), ec);
+    } catch (const std::bad_alloc&) {
+      // Out of memory even for the path: the copy stays, as after a kill.
+    }
     target_.clear();
   }
-  std::filesystem::path target_;
+  SystemPath target_;
 };
 
 // What a worker made of one copy: the key in place (to be kept or undone),
@@ -85,10 +90,10 @@ class PlacedCopy {
 struct SortingRun::PreparedCopy {
   enum class Outcome { NoCopy, Written, FolderFailed, WriteFailed };
   Outcome Result = Outcome::NoCopy;
-  PendingFile File;              // when Written but not yet in place (a retry on the calling thread)
-  PlacedCopy Copy;               // when Written and in place
-  std::filesystem::path Target;  // where the copy goes, for every outcome but NoCopy
-  FileResult Failure;            // why, when the folder or the copy failed
+  PendingFile File;    // when Written but not yet in place (a retry on the calling thread)
+  PlacedCopy Copy;     // when Written and in place
+  SystemPath Target;   // where the copy goes, for every outcome but NoCopy
+  FileResult Failure;  // why, when the folder or the copy failed
 };
 
 // The target folders known to exist, shared by the workers: each folder is
@@ -102,11 +107,11 @@ class SortingRun::KnownFolders {
   // The folder of target (a path spelt as the copying pass builds it: the
   // last separator ends the folder), held open in open (null when it
   // failed). A folder already known is found by its spelling alone.
-  FileResult Ensure(const fs::path& target, bool lookAgain, const OpenFolder*& open) {
+  FileResult Ensure(const SystemPath& target, bool lookAgain, const OpenFolder*& open) {
     open = nullptr;
     const fs::path::value_type separators[] = {fs::path::preferred_separator, '/', 0};
-    const std::size_t cut = target.native().find_last_of(separators);
-    const Spelling spelling(target.native().data(), cut == fs::path::string_type::npos ? 0 : cut);
+    const std::size_t cut = target.find_last_of(separators);
+    const Spelling spelling(target.data(), cut == SystemPath::npos ? 0 : cut);
     if (!lookAgain) {
       std::lock_guard lock(mutex_);
       if (auto found = known_.find(spelling); found != known_.end()) {
@@ -114,7 +119,7 @@ class SortingRun::KnownFolders {
         return {};
       }
     }
-    const fs::path folder = target.parent_path();
+    const fs::path folder = fs::path(target).parent_path();
     // Two workers may make the same folder at once; both then find it made.
     std::error_code made;
     fs::create_directories(folder, made);
@@ -209,7 +214,7 @@ void SortingRun::CopyKeys() {
   const std::span<const KeyPathItem> items = KeyPaths.Items();
   OrderedPipeline<PreparedCopy> pipeline(items.size(), Workers, kCopyAhead, kCopyBatch, [&](std::size_t i) {
     if (items[i].NewPath.empty()) return PreparedCopy{};
-    fs::path target = SortedFolder / PathFromUtf8(items[i].NewPath);
+    SystemPath target = JoinedPathUtf8(SortedFolder, items[i].NewPath);
     PreparedCopy prepared = PrepareCopy(items[i], target, folders, false);
     // Made once, on the worker: this thread finishes every copy by itself.
     prepared.Target = std::move(target);
@@ -224,7 +229,7 @@ void SortingRun::CopyKeys() {
     }
     if (prepared->Result != PreparedCopy::Outcome::NoCopy) {
       ++copied;
-      const fs::path target = std::move(prepared->Target);
+      const SystemPath target = std::move(prepared->Target);
       switch (FinishCopy(item, target, std::move(*prepared), folders)) {
         case CopyEnd::Copied: ++keysCopied_; break;
         case CopyEnd::Skipped: UncountFailedCopy(item); break;
@@ -235,7 +240,7 @@ void SortingRun::CopyKeys() {
   }
 }
 
-SortingRun::PreparedCopy SortingRun::PrepareCopy(const KeyPathItem& item, const fs::path& target,
+SortingRun::PreparedCopy SortingRun::PrepareCopy(const KeyPathItem& item, const SystemPath& target,
                                                  KnownFolders& folders, bool lookAgain) const {
   const OpenFolder* open = nullptr;
   if (FileResult folder = folders.Ensure(target, lookAgain, open); !folder) {
@@ -257,7 +262,7 @@ SortingRun::PreparedCopy SortingRun::PrepareCopy(const KeyPathItem& item, const 
   return prepared;
 }
 
-SortingRun::PreparedCopy SortingRun::WriteCopy(const KeyPathItem& item, const fs::path& target,
+SortingRun::PreparedCopy SortingRun::WriteCopy(const KeyPathItem& item, const SystemPath& target,
                                                const OpenFolder* folder) const {
   // Written without the target's name, which only FinishCopy gives, so a
   // failure never leaves a partial key behind, and a key written ahead of
@@ -269,14 +274,15 @@ SortingRun::PreparedCopy SortingRun::WriteCopy(const KeyPathItem& item, const fs
     // Past the memory bound most keys of a large folder come this way: the
     // system copies them, where it can, without reading them up again.
     Bytes bytes = spareBuffers_.Take();
-    prepared.Failure = prepared.File.WriteCopyOf(keyFolder_ / item.CurrentPath, target, bytes, folder);
+    prepared.Failure =
+        prepared.File.WriteCopyOf(JoinedPath(keyFolder_, item.CurrentPath), target, bytes, folder);
     spareBuffers_.Give(std::move(bytes));
   }
   prepared.Result = prepared.Failure ? PreparedCopy::Outcome::Written : PreparedCopy::Outcome::WriteFailed;
   return prepared;
 }
 
-SortingRun::CopyEnd SortingRun::FinishCopy(const KeyPathItem& item, const fs::path& target,
+SortingRun::CopyEnd SortingRun::FinishCopy(const KeyPathItem& item, const SystemPath& target,
                                            PreparedCopy prepared, KnownFolders& folders) {
   using Outcome = PreparedCopy::Outcome;
   // Whether the user was just asked about this key's folder: the question
@@ -285,7 +291,7 @@ SortingRun::CopyEnd SortingRun::FinishCopy(const KeyPathItem& item, const fs::pa
   while (true) {
     if (prepared.Result == Outcome::FolderFailed) {
       MessageAnswer answer = AskAbortRetryIgnore(
-          {"Не могу создать папку", PathText(target.parent_path()), FailureLine(prepared.Failure)});
+          {"Не могу создать папку", PathText(fs::path(target).parent_path()), FailureLine(prepared.Failure)});
       if (answer == MessageAnswer::Abort) return CopyEnd::Aborted;
       if (answer == MessageAnswer::Retry) {
         prepared = PrepareCopy(item, target, folders, true);

@@ -74,7 +74,7 @@ void SortingRun::ReadingPass() {
         fileBytes.clear();
         LoadedKey loaded;
         loaded.Key.Record.Data = spareBuffers_.Take();
-        loaded.Key.Record.Path = keyFolder / items[i].CurrentPath;
+        loaded.Key.Record.Path = JoinedPath(keyFolder, items[i].CurrentPath);
         // A worker keeps the folder of its last key open, and opens the next
         // key of that folder by its name alone; it closes with the thread at
         // the end of the pass.

@@ -145,15 +145,15 @@ class SortingRun {
   // The part of a copy that may run on a worker: the target's folder and
   // the key written, not yet under its name. lookAgain ignores what
   // folders remembers (a retry).
-  PreparedCopy PrepareCopy(const KeyPathItem& item, const std::filesystem::path& target,
-                           KnownFolders& folders, bool lookAgain) const;
+  PreparedCopy PrepareCopy(const KeyPathItem& item, const SystemPath& target, KnownFolders& folders,
+                           bool lookAgain) const;
   // folder: the target's folder held open, if it is.
-  PreparedCopy WriteCopy(const KeyPathItem& item, const std::filesystem::path& target,
+  PreparedCopy WriteCopy(const KeyPathItem& item, const SystemPath& target,
                          const OpenFolder* folder = nullptr) const;
   // The rest, on the calling thread in list order: the key's name, or the
   // questions about a failure.
   enum class CopyEnd { Copied, Skipped, Aborted };
-  CopyEnd FinishCopy(const KeyPathItem& item, const std::filesystem::path& target, PreparedCopy prepared,
+  CopyEnd FinishCopy(const KeyPathItem& item, const SystemPath& target, PreparedCopy prepared,
                      KnownFolders& folders);
   MessageAnswer AskAbortRetryIgnore(std::vector<std::string> lines, bool followUp = false);
   void WriteAltNameLists();

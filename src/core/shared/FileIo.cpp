@@ -135,7 +135,7 @@ PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
   return *this;
 }
 
-FileResult PendingFile::WriteReadCopy(const fs::path& source, const fs::path& target, Bytes& buffer,
+FileResult PendingFile::WriteReadCopy(const SystemPath& source, const SystemPath& target, Bytes& buffer,
                                       const OpenFolder* folder) {
   std::uintmax_t size = 0;
   if (!ReadSizedFile(source, 0, UINTMAX_MAX, size, buffer)) {

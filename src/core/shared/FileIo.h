@@ -85,6 +85,12 @@ std::string FailureLine(const FileResult& failure);
 [[nodiscard]] bool ReadSizedFile(const std::filesystem::path& path, std::uintmax_t minSize,
                                  std::uintmax_t maxSize, std::uintmax_t& size, Bytes& data);
 
+// A path as the system's calls take it: its text alone, which a path
+// converts to. A path object takes its text apart whenever it is made or
+// copied, which cost more than writing the file where a key is written per
+// file; the copying pass hands its targets over as text.
+using SystemPath = std::filesystem::path::string_type;
+
 // A folder held open while many files are made or opened in it, so that
 // each is found by its name alone rather than by walking the folder's
 // whole path again (Linux; elsewhere it holds nothing and whole paths are
@@ -180,15 +186,15 @@ class PendingFile {
   // file is closed here, an unnamed one stays open until Commit). Nothing
   // is left on disk when that fails.
   // folder, when given, is the target's folder held open.
-  FileResult Write(const std::filesystem::path& target, std::span<const std::uint8_t> data,
+  FileResult Write(const SystemPath& target, std::span<const std::uint8_t> data,
                    const OpenFolder* folder = nullptr);
   // Writes a copy of the file source to a new file for target, as Write
   // does with bytes (an Unreadable failure when source cannot be read). On
   // Linux the system copies it within the disk, without the bytes coming
   // up into this process; where it cannot (another disk, another system)
   // they are read into buffer, whose capacity is used again, and written.
-  FileResult WriteCopyOf(const std::filesystem::path& source, const std::filesystem::path& target,
-                         Bytes& buffer, const OpenFolder* folder = nullptr);
+  FileResult WriteCopyOf(const SystemPath& source, const SystemPath& target, Bytes& buffer,
+                         const OpenFolder* folder = nullptr);
   // Gives the written file the target's name, replacing a file of that
   // name. A link cannot replace, so an unnamed file that replaces one is
   // linked under a short temporary name and renamed over it: only then,
@@ -205,12 +211,12 @@ class PendingFile {
 
  private:
   FileResult WriteNamed(std::span<const std::uint8_t> data);
-  FileResult WriteReadCopy(const std::filesystem::path& source, const std::filesystem::path& target,
-                           Bytes& buffer, const OpenFolder* folder);
+  FileResult WriteReadCopy(const SystemPath& source, const SystemPath& target, Bytes& buffer,
+                           const OpenFolder* folder);
   FileResult CommitUnnamed();
 
   bool allowUnnamed_ = true;
-  std::filesystem::path target_;
+  SystemPath target_;
   std::filesystem::path temporary_;  // the named way
   // The written file while it stays open until Commit: the descriptor of
   // an unnamed file on Linux, the handle of the named one on Windows; -1

@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -135,15 +136,19 @@ bool CopyAll(int in, int out) {
 
 // A new unnamed file in target's folder, held open as folder (-1: not
 // held); -1 when refused.
-int OpenUnnamed(int folder, const fs::path& target) {
+int OpenUnnamed(int folder, const std::string& targetPath) {
   if (folder != -1) return ::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  const fs::path target(targetPath);
   const fs::path parent = target.has_parent_path() ? target.parent_path() : fs::path(".");
   return ::open(parent.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
 }
 
+// Whether path names a file in a folder rather than a folder ("dir/", "/")
+// or nothing, as the path's own has_filename would say.
+bool HasName(const std::string& path) { return !path.empty() && path.back() != '/'; }
+
 // The last part of path, as the name of a file in its folder.
-const char* NameIn(const fs::path& path) {
-  const std::string& full = path.native();
+const char* NameIn(const std::string& full) {
   const std::size_t slash = full.rfind('/');
   return full.c_str() + (slash == std::string::npos ? 0 : slash + 1);
 }
@@ -219,28 +224,34 @@ bool ExistsButIsNoPlainFile(const fs::path& path) {
 }
 
 bool ReadFolder(const fs::path& folder, FolderListing& listing) {
-  std::error_code ec;
-  fs::directory_iterator it(folder, ec);
-  if (ec) return false;
-  for (; it != fs::directory_iterator(); it.increment(ec)) {
-    std::error_code entryError;
-    const fs::directory_entry& entry = *it;
-    // The entry's own type comes with the listing on most file systems:
-    // asking through the entry (not symlink_status) costs no look-up per file.
-    const bool link = entry.is_symlink(entryError);
-    if (entryError) continue;
-    fs::path name = entry.path().filename();
-    if (link) {
-      // A link to a folder is never followed; any other link is taken like
-      // a file.
-      fs::file_status target = entry.status(entryError);
-      if (!entryError && fs::is_directory(target)) continue;
-    } else if (entry.is_directory(entryError)) {
-      listing.Folders.push_back(std::move(name));
+  // readdir rather than a directory iterator: the iterator makes a whole
+  // path of every entry, which cost more than the listing itself in a
+  // folder of many thousands of keys; only the names are needed.
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return false;
+  const int handle = ::dirfd(dir);
+  // Like the iterator, a listing that fails part way ends with what it had.
+  while (const dirent* entry = ::readdir(dir)) {
+    const char* name = entry->d_name;
+    if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+    // The entry's own type comes with the listing on most file systems,
+    // which spares a look-up per file; the others are asked.
+    unsigned char type = entry->d_type;
+    struct stat status;
+    if (type == DT_UNKNOWN) {
+      if (::fstatat(handle, name, &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      type = S_ISLNK(status.st_mode) ? DT_LNK : S_ISDIR(status.st_mode) ? DT_DIR : DT_REG;
+    }
+    if (type == DT_DIR) {
+      listing.Folders.emplace_back(name);
       continue;
     }
-    listing.Files.push_back(std::move(name));
+    // A link to a folder is never followed; any other link (a broken one
+    // too) is taken like a file.
+    if (type == DT_LNK && ::fstatat(handle, name, &status, 0) == 0 && S_ISDIR(status.st_mode)) continue;
+    listing.Files.emplace_back(name);
   }
+  ::closedir(dir);
   return true;
 }
 
@@ -271,8 +282,8 @@ bool SizedFileReader::Read(const fs::path& path, std::uintmax_t minSize, std::ui
                            std::uintmax_t& size, Bytes& data) {
   const OpenFolder* folder = folder_.Of(path);
   if (folder == nullptr) return ReadSizedFile(path, minSize, maxSize, size, data);
-  return ReadSizedFileAt(static_cast<int>(folder->Handle()), NameIn(path), path, minSize, maxSize, size,
-                         data);
+  return ReadSizedFileAt(static_cast<int>(folder->Handle()), NameIn(path.native()), path, minSize, maxSize,
+                         size, data);
 }
 
 void PendingFile::Discard() noexcept {
@@ -293,11 +304,10 @@ OpenFolder::~OpenFolder() {
   if (handle_ != -1) ::close(static_cast<int>(handle_));
 }
 
-FileResult PendingFile::Write(const fs::path& target, std::span<const std::uint8_t> data,
+FileResult PendingFile::Write(const SystemPath& target, std::span<const std::uint8_t> data,
                               const OpenFolder* folder) {
   Discard();
-  if (!target.has_filename())
-    return FileResult(FileFailure::NotAFile, "cannot write", target, "no file name");
+  if (!HasName(target)) return FileResult(FileFailure::NotAFile, "cannot write", target, "no file name");
   target_ = target;
   folder_ = folder != nullptr ? folder->Handle() : -1;
   if (allowUnnamed_) {
@@ -320,10 +330,10 @@ FileResult PendingFile::Write(const fs::path& target, std::span<const std::uint8
   return WriteNamed(data);
 }
 
-FileResult PendingFile::WriteCopyOf(const fs::path& source, const fs::path& target, Bytes& buffer,
+FileResult PendingFile::WriteCopyOf(const SystemPath& source, const SystemPath& target, Bytes& buffer,
                                     const OpenFolder* folder) {
   Discard();
-  if (allowUnnamed_ && target.has_filename()) {
+  if (allowUnnamed_ && HasName(target)) {
     const int in = OpenForReading(source.c_str(), O_NONBLOCK);
     if (in >= 0) {
       target_ = target;

@@ -307,15 +307,16 @@ void PendingFile::Discard() noexcept {
 OpenFolder::OpenFolder(const fs::path&) {}
 OpenFolder::~OpenFolder() = default;
 
-FileResult PendingFile::Write(const fs::path& target, std::span<const std::uint8_t> data, const OpenFolder*) {
+FileResult PendingFile::Write(const SystemPath& target, std::span<const std::uint8_t> data,
+                              const OpenFolder*) {
   Discard();
-  if (target.filename().empty())
+  if (!fs::path(target).has_filename())
     return FileResult(FileFailure::NotAFile, "cannot write", target, "no file name");
   target_ = target;
   return WriteNamed(data);
 }
 
-FileResult PendingFile::WriteCopyOf(const fs::path& source, const fs::path& target, Bytes& buffer,
+FileResult PendingFile::WriteCopyOf(const SystemPath& source, const SystemPath& target, Bytes& buffer,
                                     const OpenFolder* folder) {
   return WriteReadCopy(source, target, buffer, folder);
 }

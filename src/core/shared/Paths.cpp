@@ -1,5 +1,7 @@
 #include "shared/Paths.h"
 
+#include <utility>
+
 namespace vostrel {
 
 namespace fs = std::filesystem;
@@ -12,6 +14,18 @@ fs::path AbsolutePath(const fs::path& path) {
   // and joined with a name without a doubled separator.
   if (!tidy.has_filename() && tidy.has_relative_path()) tidy = tidy.parent_path();
   return tidy;
+}
+
+fs::path::string_type JoinedPath(const fs::path& folder, const fs::path::string_type& relative) {
+  // A folder that ends in a separator or names a drive alone ("C:") takes
+  // no separator of its own; the path objects know those cases.
+  if (!folder.has_filename() || relative.empty()) return (folder / relative).native();
+  fs::path::string_type joined;
+  joined.reserve(folder.native().size() + 1 + relative.size());
+  joined += folder.native();
+  joined += fs::path::preferred_separator;
+  joined += relative;
+  return joined;
 }
 
 }  // namespace vostrel

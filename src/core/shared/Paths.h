@@ -19,6 +19,15 @@ inline constexpr char PathSeparator = static_cast<char>(std::filesystem::path::p
 // of a lone surrogate (see PathUtf8) becomes that surrogate again.
 std::filesystem::path PathFromUtf8(std::string_view text);
 
+// The text of folder / relative, relative being a path without root or
+// drive, joined as text: a path object takes its text apart whenever it is
+// made, which costs more than the write where a key is written per file.
+std::filesystem::path::string_type JoinedPath(const std::filesystem::path& folder,
+                                              const std::filesystem::path::string_type& relative);
+// The same for a relative path given as UTF-8 (a new name).
+std::filesystem::path::string_type JoinedPathUtf8(const std::filesystem::path& folder,
+                                                  std::string_view relative);
+
 // The path's own bytes as UTF-8 (bytes that are not UTF-8 kept as they
 // are; on Windows a lone surrogate, which a name may hold, in the three
 // bytes UTF-8 would give it), for comparisons and lists: no two different

@@ -112,6 +112,10 @@ bool HasPrefix(const std::wstring& text, std::wstring_view prefix) {
 
 fs::path PathFromUtf8(std::string_view text) { return fs::path(Utf16From(text)); }
 
+fs::path::string_type JoinedPathUtf8(const fs::path& folder, std::string_view relative) {
+  return JoinedPath(folder, Utf16From(relative));
+}
+
 std::string PathUtf8(const fs::path& path) { return Utf8From(path.native()); }
 
 std::string PathText(const fs::path& path) {
