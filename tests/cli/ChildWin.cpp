@@ -110,17 +110,27 @@ Child::Child(const fs::path& program, const std::vector<std::string>& args, cons
   startup.hStdError = errWrite;
   std::wstring line = CommandLine(program, args, how.Argv0);
   std::wstring environment = EnvironmentWith(how.SearchPath);
-  const BOOL started = CreateProcessW(
-      program.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW,
-      environment.empty() ? nullptr : environment.data(),
-      how.WorkingFolder.empty() ? nullptr : how.WorkingFolder.c_str(), &startup, &process_->Info);
+  // Wine now and then refuses a start with "internal error" right after a
+  // child was killed (seen once in CI, after the kill test); that is no
+  // answer a test is about, so the start is tried again a few times.
+  BOOL started = FALSE;
+  DWORD reason = 0;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    if (attempt > 0) Sleep(200);
+    started = CreateProcessW(
+        program.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW,
+        environment.empty() ? nullptr : environment.data(),
+        how.WorkingFolder.empty() ? nullptr : how.WorkingFolder.c_str(), &startup, &process_->Info);
+    reason = GetLastError();
+    if (started || reason != ERROR_INTERNAL_ERROR) break;
+  }
   CloseHandle(outWrite);
   CloseHandle(errWrite);
   CloseHandle(nothing);
   if (!started) {
     CloseHandle(outRead);
     CloseHandle(errRead);
-    throw std::runtime_error("CreateProcessW failed: " + std::to_string(GetLastError()));
+    throw std::runtime_error("CreateProcessW failed: " + std::to_string(reason));
   }
   CloseHandle(process_->Info.hThread);
   Process& p = *process_;
