@@ -109,8 +109,7 @@ class SortingRun::KnownFolders {
   // failed). A folder already known is found by its spelling alone.
   FileResult Ensure(const SystemPath& target, bool lookAgain, const OpenFolder*& open) {
     open = nullptr;
-    const fs::path::value_type separators[] = {fs::path::preferred_separator, '/', 0};
-    const std::size_t cut = target.find_last_of(separators);
+    const std::size_t cut = FolderEnd(target);
     const Spelling spelling(target.data(), cut == SystemPath::npos ? 0 : cut);
     if (!lookAgain) {
       std::lock_guard lock(mutex_);

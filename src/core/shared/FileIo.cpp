@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "shared/FileIoSystem.h"
+#include "shared/Paths.h"
 #include "shared/Text.h"
 
 namespace vostrel {
@@ -101,8 +102,7 @@ const OpenFolder* LastFolder::Of(const fs::path& file) {
   const fs::path::string_type& full = file.native();
   // The folder by spelling, so that no look-up is spent on a file of the
   // same folder as the last.
-  const fs::path::value_type separators[] = {fs::path::preferred_separator, '/', 0};
-  const std::size_t cut = full.find_last_of(separators);
+  const std::size_t cut = FolderEnd(full);
   if (cut == fs::path::string_type::npos || cut == 0) return nullptr;
   if (!open_ || full.compare(0, cut, folder_) != 0 || folder_.size() != cut) {
     folder_.assign(full, 0, cut);

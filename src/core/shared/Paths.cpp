@@ -16,7 +16,8 @@ fs::path AbsolutePath(const fs::path& path) {
   return tidy;
 }
 
-fs::path::string_type JoinedPath(const fs::path& folder, const fs::path::string_type& relative) {
+fs::path::string_type JoinedPath(const fs::path& folder,
+                                 std::basic_string_view<fs::path::value_type> relative) {
   // A folder that ends in a separator or names a drive alone ("C:") takes
   // no separator of its own; the path objects know those cases.
   if (!folder.has_filename() || relative.empty()) return (folder / relative).native();
@@ -26,6 +27,11 @@ fs::path::string_type JoinedPath(const fs::path& folder, const fs::path::string_
   joined += fs::path::preferred_separator;
   joined += relative;
   return joined;
+}
+
+std::size_t FolderEnd(std::basic_string_view<fs::path::value_type> path) {
+  const fs::path::value_type separators[] = {fs::path::preferred_separator, '/', 0};
+  return path.find_last_of(separators);
 }
 
 }  // namespace vostrel

@@ -22,11 +22,15 @@ std::filesystem::path PathFromUtf8(std::string_view text);
 // The text of folder / relative, relative being a path without root or
 // drive, joined as text: a path object takes its text apart whenever it is
 // made, which costs more than the write where a key is written per file.
-std::filesystem::path::string_type JoinedPath(const std::filesystem::path& folder,
-                                              const std::filesystem::path::string_type& relative);
+std::filesystem::path::string_type JoinedPath(
+    const std::filesystem::path& folder, std::basic_string_view<std::filesystem::path::value_type> relative);
 // The same for a relative path given as UTF-8 (a new name).
 std::filesystem::path::string_type JoinedPathUtf8(const std::filesystem::path& folder,
                                                   std::string_view relative);
+
+// Where the folder part of a path's text ends: its last separator (either
+// kind on Windows); npos when it has none.
+std::size_t FolderEnd(std::basic_string_view<std::filesystem::path::value_type> path);
 
 // The path's own bytes as UTF-8 (bytes that are not UTF-8 kept as they
 // are; on Windows a lone surrogate, which a name may hold, in the three

@@ -8,7 +8,7 @@ namespace fs = std::filesystem;
 fs::path PathFromUtf8(std::string_view text) { return fs::path(std::string(text)); }
 
 fs::path::string_type JoinedPathUtf8(const fs::path& folder, std::string_view relative) {
-  return JoinedPath(folder, std::string(relative));
+  return JoinedPath(folder, relative);
 }
 
 std::string PathUtf8(const fs::path& path) { return path.native(); }
