@@ -51,6 +51,7 @@ echo "== the window on the sample keys"
 cp "$dir/Keys/black.lst" "$dir/black.lst"
 cp -r "$dir/Keys" "$work/linux-keys"
 (cd "$dir" && wine vostrel.exe >"$work/window.log" 2>&1) &
+program=$!
 window=
 for _ in $(seq 60); do
   window=$(xdotool search --onlyvisible --name '^Vostrel' 2>/dev/null | head -n 1) || true
@@ -79,6 +80,13 @@ for _ in $(seq 120); do
 done
 [ -n "$sorted" ] || fail "the window wrote no sorted folder"
 wine cmd /c taskkill /im vostrel.exe >/dev/null 2>&1 || true
+# The program closes itself after the summary, but under Wine on a busy
+# machine that can take seconds; an uninstaller started before it is gone
+# cannot remove the files it holds.
+for _ in $(seq 30); do
+  kill -0 "$program" 2>/dev/null || break
+  sleep 1
+done
 
 echo "== the same folder sorted on Linux"
 "$linux/src/cli/vostrel-cli" --blacklist "$work/linux-keys/black.lst" sort "$work/linux-keys" >/dev/null || true
