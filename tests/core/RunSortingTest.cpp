@@ -401,8 +401,10 @@ TEST_F(RunSortingTest, TwoRunsAtOnceNeverShareASortedFolder) {
   const fs::path unknown = Put("u.key", Unknown(9));
   expected[kUnknown + "/001.key"] = Slurp(unknown);
   expected["ReadMe.txt"] = "";
+  // A platform of its own too: the fake records what a run asks of it.
   HookUi otherUi;
-  Program other(otherUi, os);
+  FakePlatform otherOs = os;
+  Program other(otherUi, otherOs);
   ASSERT_TRUE(other.Products.LoadProductTables());
   other.KeyReader.InitKeyReader();
   other.BlackList.SetBuiltInImage(blackList);
