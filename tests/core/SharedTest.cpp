@@ -107,6 +107,7 @@ TEST(CaseMapping, LatinAndCyrillicLettersOfTheCodePage) {
       {"абвгдежзийклмнопрстуфхцчшщъыьэюя", "АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ"},
       {"ё ђ ѓ є ѕ і ї ј љ њ ћ ќ ў џ ґ", "Ё Ђ Ѓ Є Ѕ І Ї Ј Љ Њ Ћ Ќ Ў Џ Ґ"},
       {"0-9 №_~ «»", "0-9 №_~ «»"},
+      {"àéþÿ", "ÀÉÞŸ"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(UpperCase(c.lower), c.upper);
@@ -147,6 +148,7 @@ TEST(TextHelpers, SqueezeChar) {
       {"a  b", U' ', "a b"},  // exactly four characters: squeezed
       {"a b c", U' ', "a b c"},
       {"жжаббжжвж", U'ж', "аббжв"},
+      {" Анти  вирус\xFF\xFF  7 ", U' ', "Анти вирус\xFF\xFF 7"},  // bytes that are not UTF-8 stay
   };
   for (const Case& c : cases) EXPECT_EQ(SqueezeChar(c.text, c.c), c.expected) << c.text;
 }

@@ -1,7 +1,11 @@
 #include "run/KeyPathList.h"
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
+#include <future>
+#include <iterator>
+#include <system_error>
 #include <utility>
 
 #include "shared/Paths.h"
@@ -14,6 +18,28 @@ namespace {
 int CompareText(const std::string& x, const std::string& y) {
   int c = x.compare(y);
   return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+// From this many items on, the duplicates pass sorts and hashes on two
+// threads; below it a thread would cost more than it saves.
+constexpr std::int32_t kTwoThreadsFrom = 2048;
+
+// Runs side on a thread of its own while the calling thread runs own, then
+// waits for side, calling report now and then: the window hears only from
+// the calling thread. Without a thread to be had, both run here.
+void Beside(const std::function<void()>& side, const std::function<void()>& own,
+            const std::function<void()>& report) {
+  std::future<void> sideDone;
+  try {
+    sideDone = std::async(std::launch::async, side);
+  } catch (const std::system_error&) {
+    side();
+    own();
+    return;
+  }
+  own();  // should it throw, the future waits for side as it goes
+  while (sideDone.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) report();
+  sideDone.get();
 }
 
 int DecimalDigits(std::int32_t n) {
@@ -69,10 +95,30 @@ bool clsTXTList_Keyspaths::ProcessDuplicates() {
   RemoveEmpty();
   if (Count() < 2) return false;
 
-  // A fixed seed: the same list always takes the same steps.
+  // A fixed seed: the same list always takes the same steps. The order is
+  // total (no two items share their source path), so the two halves sorted
+  // side by side and merged give exactly the order of one sort.
   random_.seed(20081105u);
   sortedCount_ = 0;
-  SortByNewPath(0, Count() - 1);
+  order_.resize(items_.size());
+  for (std::size_t i = 0; i < order_.size(); ++i) order_[i] = static_cast<std::uint32_t>(i);
+  const std::int32_t n = Count();
+  const auto report = [this] { ReportProgress(); };
+  if (n >= kTwoThreadsFrom) {
+    const std::int32_t half = n / 2;
+    std::minstd_rand sideRandom(20081105u);
+    Beside([&] { SortByNewPath(half, n - 1, sideRandom, false); },
+           [&] { SortByNewPath(0, half - 1, random_, true); }, report);
+    std::vector<std::uint32_t> merged;
+    merged.reserve(order_.size());
+    std::merge(order_.begin(), order_.begin() + half, order_.begin() + half, order_.end(),
+               std::back_inserter(merged),
+               [this](std::uint32_t x, std::uint32_t y) { return CompareItems(x, y) < 0; });
+    order_ = std::move(merged);
+  } else {
+    SortByNewPath(0, n - 1, random_, true);
+  }
+  ApplyOrder();
 
   // A group is every item whose new path equals another's with letter case
   // ignored. Exactly equal paths are neighbours after the sort, but paths
@@ -80,13 +126,20 @@ bool clsTXTList_Keyspaths::ProcessDuplicates() {
   // groups are found on the upper-cased paths; the list keeps its order.
   // Only a hash of each upper-cased path is kept, so the search costs little
   // memory beside a large list; paths with equal hashes are compared whole.
-  std::vector<std::pair<std::size_t, std::size_t>> byFolded;  // hash, item index
-  byFolded.reserve(items_.size());
+  std::vector<std::pair<std::size_t, std::size_t>> byFolded(items_.size());  // hash, item index
   // Upper-casing every path takes a noticeable moment on a large list, so
   // the window keeps getting its progress (the sort is complete by now).
-  for (std::size_t i = 0; i < items_.size(); ++i) {
-    byFolded.emplace_back(std::hash<std::string>{}(UpperCase(items_[i].NewPath)), i);
-    ReportProgress();
+  const auto hash = [&](std::size_t from, std::size_t to, bool reports) {
+    for (std::size_t i = from; i < to; ++i) {
+      byFolded[i] = {std::hash<std::string>{}(UpperCase(items_[i].NewPath)), i};
+      if (reports) ReportProgress();
+    }
+  };
+  if (n >= kTwoThreadsFrom) {
+    const std::size_t half = items_.size() / 2;
+    Beside([&] { hash(half, items_.size(), false); }, [&] { hash(0, half, true); }, report);
+  } else {
+    hash(0, items_.size(), true);
   }
   // By hash, then by index, so the members of a group stay in list order.
   std::sort(byFolded.begin(), byFolded.end());
@@ -138,27 +191,47 @@ void clsTXTList_Keyspaths::RemoveEmpty() {
   items_.resize(front);
 }
 
-int clsTXTList_Keyspaths::Compare(std::size_t i, std::size_t j) const {
-  if (int c = CompareText(items_[i].NewPath, items_[j].NewPath)) return c;
-  int c = items_[i].CurrentPath.compare(items_[j].CurrentPath);
+int clsTXTList_Keyspaths::CompareItems(std::uint32_t x, std::uint32_t y) const {
+  if (int c = CompareText(items_[x].NewPath, items_[y].NewPath)) return c;
+  int c = items_[x].CurrentPath.compare(items_[y].CurrentPath);
   return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
-void clsTXTList_Keyspaths::SwapItems(std::size_t i, std::size_t j) {
-  if (i == j) return;
-  std::swap(items_[i], items_[j]);
+int clsTXTList_Keyspaths::Compare(std::size_t i, std::size_t j) const {
+  return CompareItems(order_[i], order_[j]);
 }
 
-void clsTXTList_Keyspaths::SortByNewPath(std::int32_t a, std::int32_t b) {
+void clsTXTList_Keyspaths::SwapItems(std::size_t i, std::size_t j) { std::swap(order_[i], order_[j]); }
+
+void clsTXTList_Keyspaths::ApplyOrder() {
+  // Cycle by cycle, so the list is never held twice.
+  for (std::size_t start = 0; start < order_.size(); ++start) {
+    if (order_[start] == start) continue;
+    KeyPathItem moving = std::move(items_[start]);
+    std::size_t place = start;
+    while (order_[place] != start) {
+      const std::size_t from = order_[place];
+      items_[place] = std::move(items_[from]);
+      order_[place] = static_cast<std::uint32_t>(place);
+      place = from;
+    }
+    items_[place] = std::move(moving);
+    order_[place] = static_cast<std::uint32_t>(place);
+  }
+  std::vector<std::uint32_t>().swap(order_);
+}
+
+void clsTXTList_Keyspaths::SortByNewPath(std::int32_t a, std::int32_t b, std::minstd_rand& random,
+                                         bool reports) {
   // Recurse into the smaller part and loop on the larger, so the stack stays
   // shallow whatever the pivots turn out to be.
   while (b - a >= 1) {
     if (b - a < 10) {
-      SelectionSortRange(a, b);
+      SelectionSortRange(a, b, reports);
       return;
     }
     std::uniform_int_distribution<std::int32_t> pick(a, b);
-    SwapItems(static_cast<std::size_t>(a), static_cast<std::size_t>(pick(random_)));
+    SwapItems(static_cast<std::size_t>(a), static_cast<std::size_t>(pick(random)));
 
     // Three-way partition around the pivot now at a: items equal to it end
     // between lt and gt, so many equal items cannot make the sort quadratic.
@@ -179,10 +252,10 @@ void clsTXTList_Keyspaths::SortByNewPath(std::int32_t a, std::int32_t b) {
       }
     }
     if (lt - 1 - a < b - (gt + 1)) {
-      if (lt - 1 - a >= 1) SortByNewPath(a, lt - 1);
+      if (lt - 1 - a >= 1) SortByNewPath(a, lt - 1, random, reports);
       a = gt + 1;
     } else {
-      if (b - (gt + 1) >= 1) SortByNewPath(gt + 1, b);
+      if (b - (gt + 1) >= 1) SortByNewPath(gt + 1, b, random, reports);
       b = lt - 1;
     }
   }
@@ -192,7 +265,7 @@ void clsTXTList_Keyspaths::ReportProgress() {
   if (progress_.Tick()) progress_.RefreshProgress(sortedCount_, Count());
 }
 
-void clsTXTList_Keyspaths::SelectionSortRange(std::int32_t a, std::int32_t b) {
+void clsTXTList_Keyspaths::SelectionSortRange(std::int32_t a, std::int32_t b, bool reports) {
   for (std::int32_t i = a; i < b; ++i) {
     std::int32_t smallest = i;
     for (std::int32_t j = i + 1; j <= b; ++j) {
@@ -201,7 +274,7 @@ void clsTXTList_Keyspaths::SelectionSortRange(std::int32_t a, std::int32_t b) {
     SwapItems(static_cast<std::size_t>(i), static_cast<std::size_t>(smallest));
   }
   sortedCount_ += b - a + 1;
-  ReportProgress();
+  if (reports) ReportProgress();
 }
 
 void clsTXTList_Keyspaths::MarkGroup(const std::vector<std::size_t>& members) {

@@ -2,6 +2,7 @@
 // The key files one scan found, each with the path its copy gets in the
 // sorted folder. Item numbers are 1-based, as everywhere in the run.
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <random>
@@ -63,22 +64,32 @@ class clsTXTList_Keyspaths {
 
  private:
   void RemoveEmpty();
-  void SortByNewPath(std::int32_t a, std::int32_t b);
-  void SelectionSortRange(std::int32_t a, std::int32_t b);
+  // Sorts order_ from a to b; only the calling thread reports progress.
+  void SortByNewPath(std::int32_t a, std::int32_t b, std::minstd_rand& random, bool reports);
+  void SelectionSortRange(std::int32_t a, std::int32_t b, bool reports);
   // At most every 100 ms: the items placed so far, out of all.
   void ReportProgress();
   // members: item indices (0-based) of one group, in list order.
   void MarkGroup(const std::vector<std::size_t>& members);
 
-  // Ordering of two items (0-based): by the new path, code unit by code
-  // unit, then by the source path, so the result never depends on the
-  // pivots chosen and a run is reproducible.
+  // Ordering of the items at two places of the order being sorted
+  // (0-based): by the new path, code unit by code unit, then by the source
+  // path, so the result never depends on the pivots chosen and a run is
+  // reproducible.
   int Compare(std::size_t i, std::size_t j) const;
+  // The same ordering of two items by their indices in the list.
+  int CompareItems(std::uint32_t x, std::uint32_t y) const;
   void SwapItems(std::size_t i, std::size_t j);
+  // Moves every item to its place in order_, in place.
+  void ApplyOrder();
 
   Progress& progress_;
   std::vector<KeyPathItem> items_;
-  std::int32_t sortedCount_ = 0;
+  // While sorting: item indices, swapped in place of the items, which are
+  // moved once at the end.
+  std::vector<std::uint32_t> order_;
+  // Counted by both threads of the sort.
+  std::atomic<std::int32_t> sortedCount_ = 0;
   std::minstd_rand random_;
 };
 

@@ -227,9 +227,44 @@ char32_t LowerChar(char32_t c) {
 }
 
 std::string UpperCase(std::string_view utf8) {
-  std::string out;
-  out.reserve(utf8.size());
-  for (std::size_t i = 0; i < utf8.size();) AppendUtf8(out, UpperChar(NextChar(utf8, i)));
+  // Every letter's capital takes as many bytes as the letter, and a decoded
+  // character encodes to the bytes it came from, so the text is changed in
+  // place, letter by letter. The whole run and its duplicates pass upper-case
+  // every new path this way.
+  std::string out(utf8);
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    if (b < 0x80) {
+      if (b >= 'a' && b <= 'z') out[i] = static_cast<char>(b - 0x20);
+      ++i;
+      continue;
+    }
+    if (b >= 0xC2 && b <= 0xDF && i + 1 < utf8.size()) {
+      // Two bytes (Latin-1, Cyrillic): the capitals of those stay in two.
+      const auto cont = static_cast<unsigned char>(utf8[i + 1]);
+      const char32_t upper = UpperChar((char32_t(b & 0x1F) << 6) | (cont & 0x3F));
+      if ((cont & 0xC0) == 0x80 && upper >= 0x80 && upper < 0x800) {
+        out[i] = static_cast<char>(0xC0 | (upper >> 6));
+        out[i + 1] = static_cast<char>(0x80 | (upper & 0x3F));
+        i += 2;
+        continue;
+      }
+    }
+    const std::size_t start = i;
+    const char32_t c = NextChar(utf8, i);
+    const char32_t upper = UpperChar(c);
+    if (upper == c) continue;
+    std::string capital;
+    AppendUtf8(capital, upper);
+    if (capital.size() != i - start) {
+      // Not a capital of the same length after all: built whole, as before.
+      std::string rebuilt;
+      rebuilt.reserve(utf8.size());
+      for (std::size_t k = 0; k < utf8.size();) AppendUtf8(rebuilt, UpperChar(NextChar(utf8, k)));
+      return rebuilt;
+    }
+    out.replace(start, capital.size(), capital);
+  }
   return out;
 }
 
@@ -250,6 +285,24 @@ std::string Trim(std::string_view text) {
 }
 
 std::string SqueezeChar(std::string_view text, char32_t c) {
+  if (c < 0x80) {
+    // No byte of a longer character, and no byte kept as it was, is below
+    // 0x80: the bytes can be squeezed as they are. Every key's product name
+    // comes this way.
+    const char b = static_cast<char>(c);
+    const std::size_t begin = text.find_first_not_of(b);
+    if (begin == std::string_view::npos) return {};
+    text = text.substr(begin, text.find_last_not_of(b) - begin + 1);
+    const char pair[] = {b, b};
+    if (text.find(std::string_view(pair, 2)) == std::string_view::npos) return std::string(text);
+    std::string squeezed;
+    squeezed.reserve(text.size());
+    for (char ch : text) {
+      if (ch == b && squeezed.back() == b) continue;
+      squeezed += ch;
+    }
+    return squeezed;
+  }
   std::u32string s = ToU32(text);
   std::size_t begin = 0;
   std::size_t end = s.size();
