@@ -30,12 +30,17 @@ TEST(OrderedPipelineTest, ResultsComeInListOrderWithAnyNumberOfWorkers) {
     unsigned workers;
     std::size_t window;
     std::size_t batch;
+    bool spread = false;
   };
-  const Case cases[] = {{0, 2, 4, 1},   {1, 2, 4, 2},    {100, 0, 4, 2}, {100, 1, 1, 1}, {100, 2, 1, 1},
-                        {100, 2, 3, 1}, {100, 4, 64, 8}, {100, 2, 8, 3}, {5, 8, 2, 1},   {7, 2, 4, 16}};
+  const Case cases[] = {{0, 2, 4, 1},          {1, 2, 4, 2},         {100, 0, 4, 2},
+                        {100, 1, 1, 1},        {100, 2, 1, 1},       {100, 2, 3, 1},
+                        {100, 4, 64, 8},       {100, 2, 8, 3},       {5, 8, 2, 1},
+                        {7, 2, 4, 16},         {100, 2, 1, 1, true}, {100, 2, 7, 2, true},
+                        {100, 3, 64, 4, true}, {9, 2, 64, 4, true},  {100, 0, 8, 2, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.count) + " items, " + std::to_string(c.workers) + " workers, window " +
-                 std::to_string(c.window) + ", batch " + std::to_string(c.batch));
+                 std::to_string(c.window) + ", batch " + std::to_string(c.batch) +
+                 (c.spread ? ", spread" : ""));
     // Later items finish sooner, so workers complete them out of order.
     // The batch's own step sees each result once, before the taker does,
     // never more of them than a batch holds.
@@ -49,7 +54,8 @@ TEST(OrderedPipelineTest, ResultsComeInListOrderWithAnyNumberOfWorkers) {
         [&](std::span<std::optional<std::string>> batch) {
           if (batch.size() > std::max<std::size_t>(c.batch, 1)) batchTooLarge = true;
           for (std::optional<std::string>& result : batch) *result += " done";
-        });
+        },
+        c.spread);
     for (std::size_t i = 0; i < c.count; ++i) {
       EXPECT_EQ(pipeline.NextIndex(), i);
       std::optional<std::string> result = pipeline.Next(kPatient);
@@ -64,21 +70,52 @@ TEST(OrderedPipelineTest, ResultsComeInListOrderWithAnyNumberOfWorkers) {
 
 TEST(OrderedPipelineTest, WorkersStayWithinTheWindowAheadOfTheTaker) {
   constexpr std::size_t kWindow = 6;
-  // The number of results the taker has or is about to take: never less
-  // than the pipeline's own count, so the bound below may not fail falsely.
-  std::atomic<std::size_t> taking{0};
-  std::atomic<bool> overrun{false};
-  OrderedPipeline<std::size_t> pipeline(200, 4, kWindow, 2, [&](std::size_t i) {
-    if (i >= taking.load() + kWindow) overrun = true;
-    return i;
-  });
-  for (std::size_t i = 0; i < 200; ++i) {
-    taking = i + 1;
-    ASSERT_EQ(pipeline.Next(kPatient), i);
-    // Give the workers every chance to run ahead.
-    if (i % 10 == 0) std::this_thread::sleep_for(1ms);
+  for (bool spread : {false, true}) {
+    SCOPED_TRACE(spread);
+    // The number of results the taker has or is about to take: never less
+    // than the pipeline's own count, so the bound below may not fail falsely.
+    std::atomic<std::size_t> taking{0};
+    std::atomic<bool> overrun{false};
+    OrderedPipeline<std::size_t> pipeline(
+        200, 4, kWindow, 2,
+        [&](std::size_t i) {
+          if (i >= taking.load() + kWindow) overrun = true;
+          return i;
+        },
+        nullptr, spread);
+    for (std::size_t i = 0; i < 200; ++i) {
+      taking = i + 1;
+      ASSERT_EQ(pipeline.Next(kPatient), i);
+      // Give the workers every chance to run ahead.
+      if (i % 10 == 0) std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_FALSE(overrun);
   }
-  EXPECT_FALSE(overrun);
+}
+
+TEST(OrderedPipelineTest, SpreadWorkersStartHalfAWindowApart) {
+  // The first item holds its worker; the other one starts in the middle of
+  // the window, not on the next item (keys linked into one folder by two
+  // workers wait for each other).
+  constexpr std::size_t kWindow = 8;
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::promise<std::size_t> firstOther;
+  std::atomic<bool> told{false};
+  OrderedPipeline<std::size_t> pipeline(
+      40, 2, kWindow, 1,
+      [&](std::size_t i) {
+        if (i == 0) {
+          released.wait();
+        } else if (!told.exchange(true)) {
+          firstOther.set_value(i);
+        }
+        return i;
+      },
+      nullptr, true);
+  EXPECT_EQ(firstOther.get_future().get(), kWindow / 2);
+  release.set_value();
+  for (std::size_t i = 0; i < 40; ++i) ASSERT_EQ(pipeline.Next(kPatient), i);
 }
 
 TEST(OrderedPipelineTest, ARingOfWindowPlusOneEntriesHoldsEachResultUntilTheTakerIsDone) {

@@ -25,9 +25,13 @@ namespace fs = std::filesystem;
 namespace {
 
 // How far the workers may run ahead of the calling thread, and how many keys
-// a worker takes at a time: little, as keys written ahead are thrown away
-// when the user aborts.
-constexpr std::size_t kCopyAhead = 64;
+// a worker takes at a time. The list is sorted by new path, so neighbouring
+// keys go into one folder, and linking a key into a folder locks it: one
+// worker works half the window ahead (the pipeline's spread), in another
+// folder as long as folders hold fewer keys than that. Measured at 90,000
+// keys: 2.29 s with a window of 64, 2.10 s with this one. What is written
+// ahead of an Abort or a stop is removed again, at most this many keys.
+constexpr std::size_t kCopyAhead = 4096;
 constexpr std::size_t kCopyBatch = 16;
 
 bool ExistsAtAll(const fs::path& path) {
@@ -211,14 +215,17 @@ void SortingRun::CopyKeys() {
   // killed outright leaves no trace of a half-written key.
   KnownFolders folders;
   const std::span<const KeyPathItem> items = KeyPaths.Items();
-  OrderedPipeline<PreparedCopy> pipeline(items.size(), Workers, kCopyAhead, kCopyBatch, [&](std::size_t i) {
-    if (items[i].NewPath.empty()) return PreparedCopy{};
-    SystemPath target = JoinedPathUtf8(SortedFolder, items[i].NewPath);
-    PreparedCopy prepared = PrepareCopy(items[i], target, folders, false);
-    // Made once, on the worker: this thread finishes every copy by itself.
-    prepared.Target = std::move(target);
-    return prepared;
-  });
+  OrderedPipeline<PreparedCopy> pipeline(
+      items.size(), Workers, kCopyAhead, kCopyBatch,
+      [&](std::size_t i) {
+        if (items[i].NewPath.empty()) return PreparedCopy{};
+        SystemPath target = JoinedPathUtf8(SortedFolder, items[i].NewPath);
+        PreparedCopy prepared = PrepareCopy(items[i], target, folders, false);
+        // Made once, on the worker: this thread finishes every copy by itself.
+        prepared.Target = std::move(target);
+        return prepared;
+      },
+      nullptr, true);
   const std::int32_t total = KeyPaths.Count();
   std::int32_t copied = 0;
   for (const KeyPathItem& item : items) {

@@ -45,18 +45,24 @@ class OrderedPipeline {
   // window indices ahead of the taker (the window holds at least one batch).
   // With no workers the task runs on the taker's thread inside Next, one
   // index at a time.
+  //
+  // spread: every second worker works half a window ahead of the others
+  // rather than on the next batch: where neighbouring items contend for
+  // one thing (keys linked into one folder), the workers then meet less.
   OrderedPipeline(std::size_t count, unsigned workers, std::size_t window, std::size_t batch, Task task,
-                  BatchDone batchDone = nullptr)
+                  BatchDone batchDone = nullptr, bool spread = false)
       : count_(count),
         batch_(std::max<std::size_t>(batch, 1)),
         window_(std::max(window, batch_)),
+        batches_((count_ + batch_ - 1) / batch_),
+        spread_(spread),
         task_(std::move(task)),
         batchDone_(std::move(batchDone)),
-        slots_(window_) {
-    const std::size_t batches = (count_ + batch_ - 1) / batch_;
-    if (workers > batches) workers = static_cast<unsigned>(batches);
+        slots_(window_),
+        claimed_(batches_, false) {
+    if (workers > batches_) workers = static_cast<unsigned>(batches_);
     threads_.reserve(workers);
-    for (unsigned i = 0; i < workers; ++i) threads_.emplace_back([this] { Work(); });
+    for (unsigned i = 0; i < workers; ++i) threads_.emplace_back([this, i] { Work(spread_ && i % 2 == 1); });
   }
 
   OrderedPipeline(const OrderedPipeline&) = delete;
@@ -107,9 +113,15 @@ class OrderedPipeline {
     slot.Error = nullptr;
     slot.Filled = false;
     ++taken_;
-    const bool wake = workersWaiting_ > 0 && BatchFits();
+    const bool wake = workersWaiting_ > 0 && Fits(front_);
     lock.unlock();
-    if (wake) space_.notify_one();
+    if (wake) {
+      // A worker ahead may be waiting for room at the window's end.
+      if (spread_)
+        space_.notify_all();
+      else
+        space_.notify_one();
+    }
     if (error) std::rethrow_exception(error);
     return value;
   }
@@ -121,24 +133,45 @@ class OrderedPipeline {
     std::exception_ptr Error;
   };
 
-  // Whether the next batch may be claimed (under the lock). The last batch
-  // may be short.
-  bool BatchFits() const { return std::min(claimed_ + batch_, count_) <= taken_ + window_; }
+  // Whether batch b lies inside the window (under the lock). The last
+  // batch may be short.
+  bool Fits(std::size_t b) const {
+    return b < batches_ && std::min((b + 1) * batch_, count_) <= taken_ + window_;
+  }
 
-  void Work() {
+  // The batch a worker takes next, if one may be taken now (under the
+  // lock): the first one not taken, or for a worker ahead the first one
+  // from the middle of the window on, if there is one.
+  std::optional<std::size_t> Claim(bool ahead) {
+    while (front_ < batches_ && claimed_[front_]) ++front_;
+    std::size_t b = front_;
+    if (ahead) {
+      for (std::size_t m = std::max(front_, (taken_ + window_ / 2) / batch_); Fits(m); ++m) {
+        if (!claimed_[m]) {
+          b = m;
+          break;
+        }
+      }
+    }
+    if (!Fits(b)) return std::nullopt;
+    claimed_[b] = true;
+    return b;
+  }
+
+  void Work(bool ahead) {
     std::vector<std::optional<Result>> values(batch_);
     std::vector<std::exception_ptr> errors(batch_);
     std::unique_lock lock(mutex_);
     while (true) {
+      std::optional<std::size_t> next;
       ++workersWaiting_;
-      space_.wait(lock, [this] { return cancelled_ || claimed_ >= count_ || BatchFits(); });
+      while (!cancelled_ && front_ < batches_ && !(next = Claim(ahead))) space_.wait(lock);
       --workersWaiting_;
-      if (cancelled_ || claimed_ >= count_) return;
-      const std::size_t first = claimed_;
+      if (!next) return;
+      const std::size_t first = *next * batch_;
       const std::size_t end = std::min(first + batch_, count_);
-      claimed_ = end;
       // Room for another batch: let a waiting colleague take it.
-      if (workersWaiting_ > 0 && claimed_ < count_ && BatchFits()) space_.notify_one();
+      if (workersWaiting_ > 0 && Fits(front_ + 1)) space_.notify_one();
       lock.unlock();
       for (std::size_t i = first; i < end; ++i) {
         try {
@@ -171,6 +204,8 @@ class OrderedPipeline {
   const std::size_t count_;
   const std::size_t batch_;
   const std::size_t window_;
+  const std::size_t batches_;
+  const bool spread_;
   const Task task_;
   const BatchDone batchDone_;
 
@@ -178,7 +213,8 @@ class OrderedPipeline {
   std::condition_variable ready_;  // the next result arrived
   std::condition_variable space_;  // a batch fits into the window, or the work ends
   std::vector<Slot> slots_;        // a ring: index i lives in slot i % window
-  std::size_t claimed_ = 0;        // indices handed to workers
+  std::vector<bool> claimed_;      // per batch: handed to a worker
+  std::size_t front_ = 0;          // the first batch not handed out
   std::size_t taken_ = 0;          // indices whose results the taker has
   unsigned workersWaiting_ = 0;
   bool takerWaiting_ = false;
