@@ -22,24 +22,33 @@ int CompareText(const std::string& x, const std::string& y) {
 
 // From this many items on, the duplicates pass sorts and hashes on two
 // threads; below it a thread would cost more than it saves.
-constexpr std::int32_t kTwoThreadsFrom = 2048;
+constexpr std::size_t kTwoThreadsFrom = 2048;
 
-// Runs side on a thread of its own while the calling thread runs own, then
-// waits for side, calling report now and then: the window hears only from
-// the calling thread. Without a thread to be had, both run here.
-void Beside(const std::function<void()>& side, const std::function<void()>& own,
-            const std::function<void()>& report) {
-  std::future<void> sideDone;
-  try {
-    sideDone = std::async(std::launch::async, side);
-  } catch (const std::system_error&) {
-    side();
-    own();
-    return;
+// Runs work(from, to, reports) over the items 0 .. count-1: from
+// kTwoThreadsFrom on in two halves side by side, the second on a thread of
+// its own, else whole. Only the calling thread reports (the window hears
+// from it alone); it calls report now and then while it waits for the
+// other. Without a thread to be had, the halves run one after the other.
+// Answers where the second half begins (count when the items were whole).
+using RangeWork = std::function<void(std::size_t from, std::size_t to, bool reports)>;
+std::size_t InHalves(std::size_t count, const RangeWork& work, const std::function<void()>& report) {
+  if (count < kTwoThreadsFrom) {
+    work(0, count, true);
+    return count;
   }
-  own();  // should it throw, the future waits for side as it goes
-  while (sideDone.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) report();
-  sideDone.get();
+  const std::size_t half = count / 2;
+  std::future<void> second;
+  try {
+    second = std::async(std::launch::async, [&] { work(half, count, false); });
+  } catch (const std::system_error&) {
+    work(half, count, false);
+    work(0, half, true);
+    return half;
+  }
+  work(0, half, true);  // should it throw, the future waits for the other half as it goes
+  while (second.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) report();
+  second.get();
+  return half;
 }
 
 int DecimalDigits(std::int32_t n) {
@@ -96,27 +105,26 @@ bool clsTXTList_Keyspaths::ProcessDuplicates() {
   if (Count() < 2) return false;
 
   // A fixed seed: the same list always takes the same steps. The order is
-  // total (no two items share their source path), so the two halves sorted
-  // side by side and merged give exactly the order of one sort.
-  random_.seed(20081105u);
+  // total (no two items share their source path), so two halves sorted side
+  // by side and merged give exactly the order of one sort.
   sortedCount_ = 0;
   order_.resize(items_.size());
   for (std::size_t i = 0; i < order_.size(); ++i) order_[i] = static_cast<std::uint32_t>(i);
-  const std::int32_t n = Count();
   const auto report = [this] { ReportProgress(); };
-  if (n >= kTwoThreadsFrom) {
-    const std::int32_t half = n / 2;
-    std::minstd_rand sideRandom(20081105u);
-    Beside([&] { SortByNewPath(half, n - 1, sideRandom, false); },
-           [&] { SortByNewPath(0, half - 1, random_, true); }, report);
+  const std::size_t half = InHalves(
+      order_.size(),
+      [this](std::size_t from, std::size_t to, bool reports) {
+        std::minstd_rand random(20081105u);
+        SortByNewPath(static_cast<std::int32_t>(from), static_cast<std::int32_t>(to) - 1, random, reports);
+      },
+      report);
+  if (half < order_.size()) {
     std::vector<std::uint32_t> merged;
     merged.reserve(order_.size());
-    std::merge(order_.begin(), order_.begin() + half, order_.begin() + half, order_.end(),
-               std::back_inserter(merged),
+    const auto middle = order_.begin() + static_cast<std::ptrdiff_t>(half);
+    std::merge(order_.begin(), middle, middle, order_.end(), std::back_inserter(merged),
                [this](std::uint32_t x, std::uint32_t y) { return CompareItems(x, y) < 0; });
     order_ = std::move(merged);
-  } else {
-    SortByNewPath(0, n - 1, random_, true);
   }
   ApplyOrder();
 
@@ -129,18 +137,15 @@ bool clsTXTList_Keyspaths::ProcessDuplicates() {
   std::vector<std::pair<std::size_t, std::size_t>> byFolded(items_.size());  // hash, item index
   // Upper-casing every path takes a noticeable moment on a large list, so
   // the window keeps getting its progress (the sort is complete by now).
-  const auto hash = [&](std::size_t from, std::size_t to, bool reports) {
-    for (std::size_t i = from; i < to; ++i) {
-      byFolded[i] = {std::hash<std::string>{}(UpperCase(items_[i].NewPath)), i};
-      if (reports) ReportProgress();
-    }
-  };
-  if (n >= kTwoThreadsFrom) {
-    const std::size_t half = items_.size() / 2;
-    Beside([&] { hash(half, items_.size(), false); }, [&] { hash(0, half, true); }, report);
-  } else {
-    hash(0, items_.size(), true);
-  }
+  InHalves(
+      items_.size(),
+      [&](std::size_t from, std::size_t to, bool reports) {
+        for (std::size_t i = from; i < to; ++i) {
+          byFolded[i] = {std::hash<std::string>{}(UpperCase(items_[i].NewPath)), i};
+          if (reports) ReportProgress();
+        }
+      },
+      report);
   // By hash, then by index, so the members of a group stay in list order.
   std::sort(byFolded.begin(), byFolded.end());
 

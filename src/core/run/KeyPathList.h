@@ -90,7 +90,6 @@ class clsTXTList_Keyspaths {
   std::vector<std::uint32_t> order_;
   // Counted by both threads of the sort.
   std::atomic<std::int32_t> sortedCount_ = 0;
-  std::minstd_rand random_;
 };
 
 }  // namespace vostrel
