@@ -178,6 +178,26 @@ TEST_F(KeyPathListTest, NumberingInsideAGroupFollowsTheSourcePaths) {
                           {"a.key", "~n.1.key"}, {"b.key", "~n.2.key"}, {"c.key", "~n.3.key"}}));
 }
 
+TEST_F(KeyPathListTest, CopiesWrittenAheadUnderAChangedOrContestedNameAreGivenUp) {
+  // Every key written ahead under its first name. "K.key" and "k.key" are
+  // marked; "~K.1.key" was a name of its own but is now the first marked
+  // one's too; "m.key" keeps its name and its copy.
+  Fill({In("F", "k.key"), In("F", "~K.1.key"), In("F", "m.key"), In("F", "K.key"), ""});
+  for (std::int32_t n = 1; n <= 4; ++n) list.SetWrittenAhead(n);
+  EXPECT_TRUE(list.ProcessDuplicates());
+  std::vector<std::pair<std::string, bool>> written;
+  for (const KeyPathItem& item : list.Items()) written.emplace_back(item.NewPath, item.WrittenAhead);
+  // In the order of the first names: marking does not sort again.
+  EXPECT_EQ(written, (std::vector<std::pair<std::string, bool>>{{In("F", "~K.1.key"), false},
+                                                                {In("F", "~k.2.key"), false},
+                                                                {In("F", "m.key"), true},
+                                                                {In("F", "~K.1.key"), false}}));
+  std::vector<std::string> retracted = list.RetractedPaths();
+  std::sort(retracted.begin(), retracted.end());
+  EXPECT_EQ(retracted, (std::vector<std::string>{In("F", "K.key"), In("F", "k.key"), In("F", "~K.1.key")}));
+  EXPECT_TRUE(list.RetractedPaths().empty()) << "handed over once";
+}
+
 TEST_F(KeyPathListTest, LargeListIsSortedCompletelyAndReportsProgress) {
   // Enough items for many partitions, with empties, repeats and a big block
   // of equal paths that must not make the sort degenerate.

@@ -359,10 +359,10 @@ TEST_F(RunSortingTest, FolderThatCannotBeCreated) {
   fs::path x = Put("b.key", Expired(2));
   std::string target = LaidOut(x);
   fs::path blocker;
-  // A file takes the place of the second key's state folder; the user
-  // removes it before answering Retry.
+  // A file takes the place of the second key's state folder before any
+  // key is written; the user removes it before answering Retry.
   ui.OnState = [&](GuiState state) {
-    if (state != GuiState::GuiCopying) return;
+    if (state != GuiState::GuiReading) return;
     blocker = run().SortedFolder / PathFromUtf8(kExpired);
     fs::create_directories(run().SortedFolder);
     std::ofstream(blocker) << "in the way";
@@ -471,7 +471,7 @@ TEST_F(RunSortingTest, RunFilesThatCannotBeWrittenAreAskedAbout) {
 TEST_F(RunSortingTest, WhenEveryCopyFailsNoFolderIsLeftAndNothingOffered) {
   // Each key is read again for its copy and is gone by then: the sorted
   // folder, made for the run, goes again with the folders made in it.
-  run().MemoryBound = 0;
+  run().WriteAheadKeys = false;
   const fs::path a = Put("a.key", Working(1));
   const fs::path b = Put("b.key", Expired(2));
   ui.OnState = [&](GuiState state) {
@@ -557,7 +557,7 @@ TEST_F(RunSortingTest, AStopWhileReadingTakesEffectAtTheNextProgressStep) {
   EXPECT_TRUE(ui.Messages.empty());
 }
 
-TEST_F(RunSortingTest, WorkersAndTheMemoryBoundChangeNothingInTheResult) {
+TEST_F(RunSortingTest, WorkersAndWritingAheadChangeNothingInTheResult) {
   // A varied folder: every state, files that are no keys, exact copies,
   // different keys with one name, keys in sub-folders and in Ignored.
   Put("a_work.key", Working(0x100));
@@ -580,13 +580,13 @@ TEST_F(RunSortingTest, WorkersAndTheMemoryBoundChangeNothingInTheResult) {
   struct Config {
     const char* name;
     unsigned workers;
-    std::size_t memoryBound;
+    bool writeAhead;
   };
   const Config configs[] = {
-      {"one thread, all keys held", 0, std::size_t{64} << 20},
-      {"workers, every key read again", 3, 0},
-      {"workers, all keys held", 3, std::size_t{64} << 20},
-      {"one worker, a few keys held", 1, 6000},
+      {"one thread, keys written ahead", 0, true},
+      {"workers, every key read again", 3, false},
+      {"workers, keys written ahead", 3, true},
+      {"one worker, every key read again", 1, false},
   };
   for (bool altNames : {false, true}) {
     SCOPED_TRACE(altNames ? "alternative names" : "normal names");
@@ -601,7 +601,7 @@ TEST_F(RunSortingTest, WorkersAndTheMemoryBoundChangeNothingInTheResult) {
       ui.Messages.clear();
       p->KeyReader.InitKeyReader();
       run().Workers = config.workers;
-      run().MemoryBound = config.memoryBound;
+      run().WriteAheadKeys = config.writeAhead;
       Sort();
 
       // Everything the run leaves: the tree byte for byte (the read-me's

@@ -94,10 +94,10 @@ TEST_F(RunSortingWinTest, CopiesHaveNoAttributesAndTheSourcesKeepTheirs) {
   const fs::path readAgain = Put("again.key", Expired(2));
   ASSERT_TRUE(SetAttributes(held, kSource));
   ASSERT_TRUE(SetAttributes(readAgain, kSource));
-  for (std::size_t memory : {std::size_t{1} << 20, std::size_t{0}}) {
-    SCOPED_TRACE(memory);
+  for (bool writeAhead : {true, false}) {
+    SCOPED_TRACE(writeAhead);
     for (const std::string& name : SortedFolders()) fs::remove_all(keys / PathFromUtf8(name));
-    run().MemoryBound = memory;  // the copy made from bytes held, or read again
+    run().WriteAheadKeys = writeAhead;  // the copy made from the bytes read, or read again
     Sort();
     for (const fs::path& source : {held, readAgain}) {
       SCOPED_TRACE(PathText(source));

@@ -201,8 +201,9 @@ struct SortingRunFixture : ::testing::Test {
     return names;
   }
 
-  // Five keys, copied in the order a to e; before the copying pass starts,
-  // the copies of some of them are made to fail. Before answering Retry the
+  // Five keys, copied in the order a to e; before the reading pass writes
+  // the first of them (before the copying pass reads a key again, for a
+  // source that is gone), the copies of some of them are made to fail. Before answering Retry the
   // user puts things right. Workers write ahead, yet the questions come one
   // at a time in list order and each answer leaves what a single thread
   // would. disk serves the DiskFull cases.
@@ -218,7 +219,9 @@ inline void SortingRunFixture::CheckCopyFailure(const CopyFailureCase& c, const 
   ui.Messages.clear();
   ui.Unloads = 0;
   run().Workers = 3;
-  run().MemoryBound = c.cause == Cause::SourceGone ? 0 : std::size_t{1} << 20;
+  // A source can only be gone for a copy that reads it again; the other
+  // failures meet the keys the reading pass writes ahead.
+  run().WriteAheadKeys = c.cause != Cause::SourceGone;
   std::vector<char> failing(c.failing.begin(), c.failing.end());
   std::sort(failing.begin(), failing.end());
   auto fails = [&](char k) { return std::find(failing.begin(), failing.end(), k) != failing.end(); };
@@ -235,7 +238,7 @@ inline void SortingRunFixture::CheckCopyFailure(const CopyFailureCase& c, const 
   std::map<std::string, Entry> sourceBefore = SourceState();
 
   ui.OnState = [&](GuiState state) {
-    if (state != GuiState::GuiCopying) return;
+    if (state != (c.cause == Cause::SourceGone ? GuiState::GuiCopying : GuiState::GuiReading)) return;
     if (c.cause == Cause::DiskFull) disk->Fill(kSpace);
     for (char k : failing) {
       if (c.cause == Cause::SourceGone) fs::remove(source[k]);

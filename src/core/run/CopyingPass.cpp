@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "run/KnownFolders.h"
 #include "run/OrderedPipeline.h"
 #include "run/SortingRun.h"
 #include "run/SortingRunParts.h"
@@ -92,71 +93,12 @@ class PlacedCopy {
 // What a worker made of one copy: the key in place (to be kept or undone),
 // or the step that failed.
 struct SortingRun::PreparedCopy {
-  enum class Outcome { NoCopy, Written, FolderFailed, WriteFailed };
-  Outcome Result = Outcome::NoCopy;
+  enum class Outcome { WrittenAhead, Written, FolderFailed, WriteFailed };
+  Outcome Result = Outcome::WriteFailed;
   PendingFile File;    // when Written but not yet in place (a retry on the calling thread)
   PlacedCopy Copy;     // when Written and in place
-  SystemPath Target;   // where the copy goes, for every outcome but NoCopy
+  SystemPath Target;   // where the copy goes
   FileResult Failure;  // why, when the folder or the copy failed
-};
-
-// The target folders known to exist, shared by the workers: each folder is
-// looked up (and made) once per pass, not once per key.
-// Each is held open (up to a bound), so that the keys are made in it by
-// their names alone.
-class SortingRun::KnownFolders {
- public:
-  using Spelling = std::basic_string_view<fs::path::value_type>;
-
-  // The folder of target (a path spelt as the copying pass builds it: the
-  // last separator ends the folder), held open in open (null when it
-  // failed). A folder already known is found by its spelling alone.
-  FileResult Ensure(const SystemPath& target, bool lookAgain, const OpenFolder*& open) {
-    open = nullptr;
-    const std::size_t cut = FolderEnd(target);
-    const Spelling spelling(target.data(), cut == SystemPath::npos ? 0 : cut);
-    if (!lookAgain) {
-      std::lock_guard lock(mutex_);
-      if (auto found = known_.find(spelling); found != known_.end()) {
-        open = found->second.get();
-        return {};
-      }
-    }
-    const fs::path folder = fs::path(target).parent_path();
-    // Two workers may make the same folder at once; both then find it made.
-    std::error_code made;
-    fs::create_directories(folder, made);
-    if (made) {
-      std::error_code ec;
-      if (!fs::is_directory(folder, ec)) return FileResult::FromSystem("cannot create", folder, made);
-    }
-    // Held open up to a bound, far below the system's limit of open files
-    // per process (1024 on many systems): a run with more target folders
-    // than that makes the rest of its keys by whole paths rather than fail
-    // to open them.
-    std::unique_ptr<OpenFolder> held;
-    if (held_.fetch_add(1) < kHeldFolders) held = std::make_unique<OpenFolder>(folder);
-    open = held.get();
-    std::lock_guard lock(mutex_);
-    // Looked at again (a retry), the folder may be a new one of the same
-    // name; the handle of the old one lives on for copies under way.
-    std::unique_ptr<OpenFolder>& known = known_[fs::path::string_type(spelling)];
-    if (known) retired_.push_back(std::move(known));
-    known = std::move(held);
-    return {};
-  }
-
- private:
-  static constexpr std::size_t kHeldFolders = 256;
-  std::atomic<std::size_t> held_ = 0;
-  std::mutex mutex_;
-  struct SpellingHash {
-    using is_transparent = void;
-    std::size_t operator()(Spelling spelling) const { return std::hash<Spelling>{}(spelling); }
-  };
-  std::unordered_map<fs::path::string_type, std::unique_ptr<OpenFolder>, SpellingHash, std::equal_to<>>
-      known_;
-  std::vector<std::unique_ptr<OpenFolder>> retired_;
 };
 
 void SortingRun::ChooseSortedFolder() {
@@ -199,10 +141,31 @@ void SortingRun::CopyPass() {
   ownerAccessKnown_ = false;
   keysCopied_ = 0;
   FailedCopies.clear();
+  // Copies written ahead under a name the duplicates pass changed go
+  // before any key is copied, so that the pass meets the sorted folder
+  // exactly as it would without them.
+  RemoveRetractedCopies();
+  if (!folders_) folders_ = std::make_unique<KnownFolders>();
   CopyKeys();
-  // Whether the pass ended or was ended, the held bytes are no longer needed.
-  KeyPaths.ReleaseBytes();
-  heldBytes_.Reset(MemoryBound);
+  // The folders' handles are no longer needed.
+  folders_.reset();
+}
+
+void SortingRun::RetractWrittenAhead(std::size_t from) {
+  const std::span<const KeyPathItem> items = KeyPaths.Items();
+  for (std::size_t i = from; i < items.size(); ++i) {
+    if (!items[i].WrittenAhead) continue;
+    std::error_code ec;
+    fs::remove(fs::path(JoinedPathUtf8(SortedFolder, items[i].NewPath)), ec);
+  }
+  RemoveRetractedCopies();
+}
+
+void SortingRun::RemoveRetractedCopies() {
+  for (const std::string& path : KeyPaths.RetractedPaths()) {
+    std::error_code ec;
+    fs::remove(fs::path(JoinedPathUtf8(SortedFolder, path)), ec);
+  }
 }
 
 void SortingRun::CopyKeys() {
@@ -213,14 +176,20 @@ void SortingRun::CopyKeys() {
   // key being written has no name at all until it is complete (Linux), or
   // one the system deletes with a killed process (Windows), so even a run
   // killed outright leaves no trace of a half-written key.
-  KnownFolders folders;
+  //
+  // Keys the reading pass wrote ahead are in place already: the workers
+  // see only the rest, and this thread takes both in list order.
+  KnownFolders& folders = *folders_;
   const std::span<const KeyPathItem> items = KeyPaths.Items();
+  std::vector<std::uint32_t> toCopy;
+  for (std::size_t i = 0; i < items.size(); ++i)
+    if (!items[i].NewPath.empty() && !items[i].WrittenAhead) toCopy.push_back(static_cast<std::uint32_t>(i));
   OrderedPipeline<PreparedCopy> pipeline(
-      items.size(), Workers, kCopyAhead, kCopyBatch,
-      [&](std::size_t i) {
-        if (items[i].NewPath.empty()) return PreparedCopy{};
-        SystemPath target = JoinedPathUtf8(SortedFolder, items[i].NewPath);
-        PreparedCopy prepared = PrepareCopy(items[i], target, folders, false);
+      toCopy.size(), Workers, kCopyAhead, kCopyBatch,
+      [&](std::size_t k) {
+        const KeyPathItem& item = items[toCopy[k]];
+        SystemPath target = JoinedPathUtf8(SortedFolder, item.NewPath);
+        PreparedCopy prepared = PrepareCopy(item, target, folders, false);
         // Made once, on the worker: this thread finishes every copy by itself.
         prepared.Target = std::move(target);
         return prepared;
@@ -228,21 +197,27 @@ void SortingRun::CopyKeys() {
       nullptr, true);
   const std::int32_t total = KeyPaths.Count();
   std::int32_t copied = 0;
-  for (const KeyPathItem& item : items) {
-    std::optional<PreparedCopy> prepared;
-    while (!(prepared = pipeline.Next(sorting::kPollInterval))) {
-      if (!ProgressStep(copied, total)) return;
-    }
-    if (prepared->Result != PreparedCopy::Outcome::NoCopy) {
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const KeyPathItem& item = items[i];
+    if (!item.NewPath.empty()) {
+      std::optional<PreparedCopy> prepared;
+      if (item.WrittenAhead) {
+        prepared.emplace();
+        prepared->Result = PreparedCopy::Outcome::WrittenAhead;
+        prepared->Target = JoinedPathUtf8(SortedFolder, item.NewPath);
+      }
+      while (!prepared && !(prepared = pipeline.Next(sorting::kPollInterval))) {
+        if (!ProgressStep(copied, total)) return RetractWrittenAhead(i);
+      }
       ++copied;
       const SystemPath target = std::move(prepared->Target);
       switch (FinishCopy(item, target, std::move(*prepared), folders)) {
         case CopyEnd::Copied: ++keysCopied_; break;
         case CopyEnd::Skipped: UncountFailedCopy(item); break;
-        case CopyEnd::Aborted: return;
+        case CopyEnd::Aborted: return RetractWrittenAhead(i + 1);
       }
     }
-    if (!ProgressStep(copied, total)) return;
+    if (!ProgressStep(copied, total)) return RetractWrittenAhead(i + 1);
   }
 }
 
@@ -270,20 +245,16 @@ SortingRun::PreparedCopy SortingRun::PrepareCopy(const KeyPathItem& item, const 
 
 SortingRun::PreparedCopy SortingRun::WriteCopy(const KeyPathItem& item, const SystemPath& target,
                                                const OpenFolder* folder) const {
-  // Written without the target's name, which only FinishCopy gives, so a
-  // failure never leaves a partial key behind, and a key written ahead of
-  // an Abort disappears with its result.
+  // Keys come this way when the reading pass did not write them (or they
+  // had to change their names): the system copies them, where it can,
+  // without reading them up again. Written without the target's name,
+  // which only FinishCopy gives, so a failure never leaves a partial key
+  // behind, and a key written ahead of an Abort disappears with its result.
   PreparedCopy prepared;
-  if (!item.Bytes.empty()) {
-    prepared.Failure = prepared.File.Write(target, item.Bytes, folder);
-  } else {
-    // Past the memory bound most keys of a large folder come this way: the
-    // system copies them, where it can, without reading them up again.
-    Bytes bytes = spareBuffers_.Take();
-    prepared.Failure =
-        prepared.File.WriteCopyOf(JoinedPath(keyFolder_, item.CurrentPath), target, bytes, folder);
-    spareBuffers_.Give(std::move(bytes));
-  }
+  Bytes bytes = spareBuffers_.Take();
+  prepared.Failure =
+      prepared.File.WriteCopyOf(JoinedPath(keyFolder_, item.CurrentPath), target, bytes, folder);
+  spareBuffers_.Give(std::move(bytes));
   prepared.Result = prepared.Failure ? PreparedCopy::Outcome::Written : PreparedCopy::Outcome::WriteFailed;
   return prepared;
 }
@@ -294,7 +265,7 @@ SortingRun::CopyEnd SortingRun::FinishCopy(const KeyPathItem& item, const System
   // Whether the user was just asked about this key's folder: the question
   // about its copy that follows is about the same failure.
   bool askedAboutFolder = false;
-  while (true) {
+  while (prepared.Result != Outcome::WrittenAhead) {
     if (prepared.Result == Outcome::FolderFailed) {
       MessageAnswer answer = AskAbortRetryIgnore(
           {"Не могу создать папку", PathText(fs::path(target).parent_path()), FailureLine(prepared.Failure)});

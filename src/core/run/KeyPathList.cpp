@@ -66,11 +66,12 @@ clsTXTList_Keyspaths::clsTXTList_Keyspaths(Progress& progress) : progress_(progr
 
 void clsTXTList_Keyspaths::Clear() {
   std::vector<KeyPathItem>().swap(items_);
+  retracted_.clear();
   sortedCount_ = 0;
 }
 
 void clsTXTList_Keyspaths::AddCurrentPath(std::filesystem::path::string_type str) {
-  items_.push_back(KeyPathItem{std::move(str), std::string(), {}});
+  items_.push_back(KeyPathItem{std::move(str), std::string(), false});
 }
 
 std::filesystem::path clsTXTList_Keyspaths::GetCurrentPath(std::int32_t itemNum) const {
@@ -83,13 +84,16 @@ void clsTXTList_Keyspaths::SetNewPath(std::int32_t itemNum, std::string newPath)
   items_[static_cast<std::size_t>(itemNum - 1)].NewPath = std::move(newPath);
 }
 
-void clsTXTList_Keyspaths::SetBytes(std::int32_t itemNum, std::span<const std::uint8_t> bytes) {
+void clsTXTList_Keyspaths::SetWrittenAhead(std::int32_t itemNum) {
   if (itemNum < 1 || itemNum > Count()) return;
-  items_[static_cast<std::size_t>(itemNum - 1)].Bytes = bytes;
+  items_[static_cast<std::size_t>(itemNum - 1)].WrittenAhead = true;
 }
 
-void clsTXTList_Keyspaths::ReleaseBytes() {
-  for (KeyPathItem& item : items_) item.Bytes = {};
+void clsTXTList_Keyspaths::Retract(std::size_t index) {
+  KeyPathItem& item = items_[index];
+  if (!item.WrittenAhead) return;
+  item.WrittenAhead = false;
+  retracted_.push_back(item.NewPath);
 }
 
 void clsTXTList_Keyspaths::Item(std::int32_t itemNum, std::filesystem::path& currentPath,
@@ -151,6 +155,10 @@ bool clsTXTList_Keyspaths::ProcessDuplicates() {
 
   bool marked = false;
   std::vector<std::size_t> group;
+  // Folded hashes of the marked paths: an unmarked copy written ahead whose
+  // path could equal one of them (the same hash) is copied anew in list
+  // order, as if nothing had been written ahead.
+  std::vector<std::size_t> markedHashes;
   std::vector<std::pair<std::string, std::size_t>> sameHash;  // upper-cased path, item index
   for (std::size_t i = 0; i < byFolded.size();) {
     ReportProgress();
@@ -170,12 +178,19 @@ bool clsTXTList_Keyspaths::ProcessDuplicates() {
           group.clear();
           for (std::size_t k = g; k < gEnd; ++k) group.push_back(sameHash[k].second);
           MarkGroup(group);
+          for (std::size_t member : group)
+            markedHashes.push_back(std::hash<std::string>{}(UpperCase(items_[member].NewPath)));
           marked = true;
         }
         g = gEnd;
       }
     }
     i = end;
+  }
+  if (!markedHashes.empty()) {
+    std::sort(markedHashes.begin(), markedHashes.end());
+    for (const auto& [hash, index] : byFolded)
+      if (std::binary_search(markedHashes.begin(), markedHashes.end(), hash)) Retract(index);
   }
   return marked;
 }
@@ -286,6 +301,7 @@ void clsTXTList_Keyspaths::MarkGroup(const std::vector<std::size_t>& members) {
   const std::int32_t n = static_cast<std::int32_t>(members.size());
   const int width = DecimalDigits(n);
   for (std::int32_t k = 1; k <= n; ++k) {
+    Retract(members[static_cast<std::size_t>(k - 1)]);
     std::string& path = items_[members[static_cast<std::size_t>(k - 1)]].NewPath;
     // Members of a group may differ in letter case, so each keeps its own
     // spelling and only gains the mark and its number.

@@ -22,9 +22,9 @@ struct KeyPathItem {
   // UTF-8, relative to the sorted folder, with the platform's separators;
   // empty when the file is not copied.
   std::string NewPath;
-  // The file's bytes, held by the run from the reading pass for the copy
-  // while its memory bound allows; empty when the copy reads the file again.
-  std::span<const std::uint8_t> Bytes;
+  // Whether the copy is in the sorted folder under NewPath already,
+  // written by the reading pass.
+  bool WrittenAhead = false;
 };
 
 class clsTXTList_Keyspaths {
@@ -46,10 +46,7 @@ class clsTXTList_Keyspaths {
   // An empty path when itemNum is out of range.
   std::filesystem::path GetCurrentPath(std::int32_t itemNum) const;
   void SetNewPath(std::int32_t itemNum, std::string newPath);
-  // The file's bytes for the copy; they belong to the caller.
-  void SetBytes(std::int32_t itemNum, std::span<const std::uint8_t> bytes);
-  // Forgets every item's bytes (before their owner lets go of them).
-  void ReleaseBytes();
+  void SetWrittenAhead(std::int32_t itemNum);
   // Leaves both arguments as they were when itemNum is out of range.
   void Item(std::int32_t itemNum, std::filesystem::path& currentPath, std::string& newPath) const;
   // All items in list order, without copying them.
@@ -60,7 +57,14 @@ class clsTXTList_Keyspaths {
   // number. New paths that differ only in letter case form one group, so
   // that no copy can replace another on a file system that ignores case.
   // Answers whether a group was marked.
+  //
+  // A copy written ahead under a new path that changes here, or that a
+  // marked path could now meet, is no longer taken as written: its path
+  // is kept for RetractedPaths, and the copying pass copies it anew.
   bool ProcessDuplicates();
+  // The new paths whose copies written ahead ProcessDuplicates gave up,
+  // handed over once.
+  std::vector<std::string> RetractedPaths() { return std::move(retracted_); }
 
  private:
   void RemoveEmpty();
@@ -71,6 +75,8 @@ class clsTXTList_Keyspaths {
   void ReportProgress();
   // members: item indices (0-based) of one group, in list order.
   void MarkGroup(const std::vector<std::size_t>& members);
+  // The copy of item index is no longer taken as written ahead.
+  void Retract(std::size_t index);
 
   // Ordering of the items at two places of the order being sorted
   // (0-based): by the new path, code unit by code unit, then by the source
@@ -90,6 +96,7 @@ class clsTXTList_Keyspaths {
   std::vector<std::uint32_t> order_;
   // Counted by both threads of the sort.
   std::atomic<std::int32_t> sortedCount_ = 0;
+  std::vector<std::string> retracted_;
 };
 
 }  // namespace vostrel

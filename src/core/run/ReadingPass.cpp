@@ -8,6 +8,7 @@
 #include "run/OrderedPipeline.h"
 #include "run/SortingRun.h"
 #include "run/SortingRunParts.h"
+#include "run/WriteAhead.h"
 #include "shared/Md5.h"
 #include "shared/Paths.h"
 
@@ -45,8 +46,24 @@ void SortingRun::ReadingPass() {
   RunDigests.clear();
   RunDigests.reserve(static_cast<std::size_t>(n));
   UnreadableFiles.clear();
-  KeyPaths.ReleaseBytes();
-  heldBytes_.Reset(MemoryBound);
+
+  // Kept keys go into the sorted folder as they are decided, while their
+  // bytes are at hand; the copying pass then only confirms them in list
+  // order. A sorted folder that could not be made (or none chosen yet)
+  // leaves every key to it.
+  std::unique_ptr<WriteAhead> writer;
+  if (WriteAheadKeys && sortedFolderMade_) {
+    if (!folders_) folders_ = std::make_unique<KnownFolders>();
+    writer = std::make_unique<WriteAhead>(Workers, *folders_, spareBuffers_);
+  }
+  ReadKeys(writer.get());
+  if (writer) {
+    for (std::size_t index : writer->Finish()) KeyPaths.SetWrittenAhead(static_cast<std::int32_t>(index) + 1);
+  }
+}
+
+void SortingRun::ReadKeys(WriteAhead* writer) {
+  const std::int32_t n = KeyPaths.Count();
 
   // The workers read and parse; this thread finishes each key in list
   // order, so the outcome never depends on their timing. They see only the
@@ -128,7 +145,16 @@ void SortingRun::ReadingPass() {
       }
       if (kept) {
         newPath = NewPathOfCurrentKey();
-        KeyPaths.SetBytes(itemNum, heldBytes_.Keep(loaded->FileBytes));
+        if (writer) {
+          // The ring's buffer goes to the writer as it is, and an empty one
+          // takes its place: the bytes are not copied again.
+          const SystemPath target = JoinedPathUtf8(SortedFolder, newPath);
+          Bytes& fileBytes = ring[static_cast<std::size_t>(itemNum - 1) % ring.size()];
+          while (!writer->Post(static_cast<std::size_t>(itemNum - 1), target, fileBytes,
+                               sorting::kPollInterval)) {
+            if (!ProgressStep(itemNum - 1, KeysFound)) return;
+          }
+        }
       }
     }
     KeyPaths.SetNewPath(itemNum, std::move(newPath));

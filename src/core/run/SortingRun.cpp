@@ -5,6 +5,8 @@
 #include <thread>
 #include <utility>
 
+#include "run/KnownFolders.h"
+
 namespace vostrel {
 
 namespace fs = std::filesystem;
@@ -21,6 +23,8 @@ SortingRun::SortingRun(Progress& progress, UserInterface& ui, Platform& platform
       blackList_(blackList),
       products_(products),
       startup_(startup) {}
+
+SortingRun::~SortingRun() = default;
 
 std::size_t SortingRun::DigestHash::operator()(const Md5Digest& d) const noexcept {
   // MD5 bytes are evenly spread already: eight of them make a good hash.
@@ -39,7 +43,7 @@ void SortingRun::SetKeyFolder(const fs::path& folder) {
 
 void SortingRun::ResetRun() {
   KeyPaths.Clear();
-  heldBytes_.Reset(MemoryBound);
+  folders_.reset();
   SortedFolderBase.clear();
   SortedFolder.clear();
   progress_.StopRequested = false;
@@ -67,6 +71,13 @@ void SortingRun::RunSorting() {
   if (KeysFound < 1) return;
   summaryLines_.clear();
   DuplicatesMarked = false;
+  // Every run its own sorted folder, named before the window shows the
+  // pass that writes the first key into it, so that the name is known from
+  // that pass's first moment.
+  SortedFolder.clear();
+  sortedFolderMade_ = false;
+  keysCopied_ = 0;
+  if (WriteAheadKeys) ChooseSortedFolder();
 
   progress_.SetGuiState(GuiState::GuiReading, KeysFound);
   ReadingPass();
@@ -76,17 +87,19 @@ void SortingRun::RunSorting() {
     DuplicatesMarked = KeyPaths.ProcessDuplicates();
     // A window closed while the list was sorted starts no further pass.
     if (KeyPaths.Count() >= 1 && !progress_.StopRequested) {
-      // Named before the window shows the pass, so that the name is known
-      // from its first moment.
-      ChooseSortedFolder();
+      if (SortedFolder.empty()) ChooseSortedFolder();
       progress_.SetGuiState(GuiState::GuiCopying, KeysFound);
       CopyPass();
-      if (keysCopied_ == 0)
-        DropEmptySortedFolder();
-      else if (!progress_.StopRequested)
-        WriteRunFiles();
+      if (keysCopied_ != 0 && !progress_.StopRequested) WriteRunFiles();
     }
     progress_.SetGuiState(GuiState::GuiFinished, KeysFound);
+  }
+  // Nothing taken into the sorted folder (a stop before the copying pass,
+  // or every copy skipped): whatever was written ahead goes, and the
+  // folder with it.
+  if (keysCopied_ == 0) {
+    RetractWrittenAhead(0);
+    DropEmptySortedFolder();
   }
   if (progress_.StopRequested) return;
   ShowSummary();

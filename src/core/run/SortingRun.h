@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -17,7 +18,6 @@
 #include "blacklist/BlackList.h"
 #include "keys/KeyReader.h"
 #include "products/ProductNames.h"
-#include "run/ByteStore.h"
 #include "run/KeyPathList.h"
 #include "run/SpareBuffers.h"
 #include "settings/AppSettings.h"
@@ -38,6 +38,9 @@ class SortingRun {
   SortingRun(Progress& progress, UserInterface& ui, Platform& platform, AppSettings& settings,
              KeyReader& reader, const BlackList& blackList, const ProductNames& products,
              StartupValues& startup);
+  ~SortingRun();
+  SortingRun(const SortingRun&) = delete;
+  SortingRun& operator=(const SortingRun&) = delete;
 
   // The one way a folder becomes the key folder; does not scan.
   void SetKeyFolder(const std::filesystem::path& folder);
@@ -105,9 +108,10 @@ class SortingRun {
   // Threads that read and write key files in the reading and copying
   // passes; with 0 the calling thread does it all.
   unsigned Workers = DefaultWorkers();
-  // The most bytes of key files the reading pass holds for the copying
-  // pass; keys past it are read again when they are copied.
-  std::size_t MemoryBound = std::size_t{64} << 20;
+  // Whether the reading pass writes each kept key into the sorted folder
+  // the moment it is decided, from the bytes just read; without, the
+  // copying pass reads every key again. A field so tests can turn it off.
+  bool WriteAheadKeys = true;
 
   // One worker per processor, at least one.
   static unsigned DefaultWorkers();
@@ -142,6 +146,15 @@ class SortingRun {
   void CopyKeys();
   struct PreparedCopy;
   class KnownFolders;
+  class WriteAhead;
+  // Removes the keys written ahead from list index from on (0-based) that
+  // no pass has taken: after a stop, an Abort, or a change of name.
+  void RetractWrittenAhead(std::size_t from);
+  // Removes the copies written ahead that the duplicates pass gave up.
+  void RemoveRetractedCopies();
+  // The reading pass's loop over the keys; writer, when given, writes each
+  // kept key.
+  void ReadKeys(WriteAhead* writer);
   // The part of a copy that may run on a worker: the target's folder and
   // the key written, not yet under its name. lookAgain ignores what
   // folders remembers (a retry).
@@ -174,9 +187,9 @@ class SortingRun {
   // The Ignored folders of the key folder (any letter case), scanned first
   // and passed over by the scan of the key folder itself.
   std::vector<std::filesystem::path> ignoredFolders_;
-  // The bytes of the keys the copying pass writes without reading them
-  // again; KeyPaths points into it.
-  ByteStore heldBytes_;
+  // The target folders made so far, from the first key written ahead to
+  // the end of the copying pass.
+  std::unique_ptr<KnownFolders> folders_;
   // Buffers the workers of both passes read into (the copying pass for keys
   // read again); shared between threads, hence usable from const members.
   mutable SpareBuffers spareBuffers_;
