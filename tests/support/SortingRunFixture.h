@@ -157,7 +157,7 @@ struct SortingRunFixture : ::testing::Test {
                       std::map<std::string, std::string>& files) {
     FolderListing listing;
     if (!ListFolder(folder, listing)) return;
-    for (const std::filesystem::path& name : listing.Files) {
+    for (const std::filesystem::path name : listing.Files) {
       const std::optional<Bytes> bytes = ReadWholeFile(folder / name);
       files[prefix + PathUtf8(name)] = bytes ? std::string(bytes->begin(), bytes->end()) : "<unreadable>";
     }

@@ -199,7 +199,12 @@ void SortingRun::CopyKeys() {
   std::int32_t copied = 0;
   for (std::size_t i = 0; i < items.size(); ++i) {
     const KeyPathItem& item = items[i];
-    if (!item.NewPath.empty()) {
+    if (item.WrittenAhead && ownerAccessKnown_ && !ownerAccessNeeded_) {
+      // In place with nothing left to change, as nearly every key written
+      // ahead is: no path needs making.
+      ++copied;
+      ++keysCopied_;
+    } else if (!item.NewPath.empty()) {
       std::optional<PreparedCopy> prepared;
       if (item.WrittenAhead) {
         prepared.emplace();

@@ -25,8 +25,7 @@ bool EqualsAsciiNoCase(std::basic_string_view<Char> text, std::string_view latin
   return true;
 }
 
-bool IsKeyFileName(const fs::path& name) {
-  std::basic_string_view<fs::path::value_type> text = name.native();
+bool IsKeyFileName(std::basic_string_view<fs::path::value_type> text) {
   return text.size() >= 4 && EqualsAsciiNoCase(text.substr(text.size() - 4), ".key");
 }
 
@@ -104,7 +103,7 @@ void SortingRun::ScanFolder(const fs::path& folder, const fs::path& relative, bo
   // Only the name decides whether an entry is a key file; the reading pass
   // drops what cannot be read as a key (and reads nothing but plain files,
   // so a pipe cannot block it).
-  for (const fs::path& file : listing.Files) {
+  for (const fs::path::string_type& file : listing.Files) {
     ++FilesSeen;
     if (IsKeyFileName(file)) {
       if (KeysFound >= KeyLimit) {
@@ -119,7 +118,7 @@ void SortingRun::ScanFolder(const fs::path& folder, const fs::path& relative, bo
       // Joined as text: no path object (with its parts) per listed file.
       fs::path::string_type current = relative.native();
       if (!current.empty()) current += fs::path::preferred_separator;
-      current += file.native();
+      current += file;
       KeyPaths.AddCurrentPath(std::move(current));
     }
     if (progress_.Tick()) {

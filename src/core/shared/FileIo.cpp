@@ -86,9 +86,9 @@ std::string FailureLine(const FileResult& failure) { return "Причина: " +
 
 bool ListFolder(const fs::path& folder, FolderListing& listing) {
   const bool listed = file_io::ReadFolder(folder, listing);
-  auto byName = [](const fs::path& x, const fs::path& y) { return x.native() < y.native(); };
-  std::sort(listing.Files.begin(), listing.Files.end(), byName);
-  std::sort(listing.Folders.begin(), listing.Folders.end(), byName);
+  std::sort(listing.Files.begin(), listing.Files.end());
+  std::sort(listing.Folders.begin(), listing.Folders.end(),
+            [](const fs::path& x, const fs::path& y) { return x.native() < y.native(); });
   return listed;
 }
 

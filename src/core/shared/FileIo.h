@@ -138,8 +138,10 @@ class SizedFileReader {
 // code units), so that every listing of the same tree gives one order.
 struct FolderListing {
   // Everything that is not a folder: regular files, links to files, broken
-  // links, pipes.
-  std::vector<std::filesystem::path> Files;
+  // links, pipes. Names as the system spells them, not path objects: a
+  // folder of keys lists tens of thousands, and a path object parses each
+  // name again.
+  std::vector<std::filesystem::path::string_type> Files;
   // The sub-folders. A link to a folder is in neither list: it is never
   // followed (no loops, nothing outside the tree).
   std::vector<std::filesystem::path> Folders;
