@@ -4,6 +4,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace vostrel {
 
 namespace {
@@ -124,7 +128,54 @@ std::uint32_t LittleEndianWord(const std::uint8_t* p) {
          (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
+// The words of one block of each lane's message, word i of every lane in
+// m[i]: an 8 x 16 transpose, one lane's 64 bytes at a time.
+[[gnu::always_inline]] inline void LoadWords(const std::uint8_t* const p[kLanes], Lanes m[16]) {
+  alignas(sizeof(Lanes)) std::uint32_t words[16][kLanes];
+  for (int l = 0; l < kLanes; ++l) {
+    for (int i = 0; i < 16; ++i) words[i][l] = LittleEndianWord(p[l] + i * 4);
+  }
+  for (int i = 0; i < 16; ++i) std::memcpy(&m[i], words[i], sizeof(Lanes));
+}
+
+#if defined(__x86_64__)
+// The same transpose in registers: word by word, moving the words took
+// about a third as long as the rounds themselves. x86 is little-endian, so
+// the words need no turning. A call of its own per block (whose caller is
+// not compiled for AVX2 itself), with everything passed in memory. Its
+// loops are unrolled so that the rows stay in registers: as loops (-O2)
+// they went through memory, and hashing was a fifth slower.
+__attribute__((target("avx2"))) void LoadWordsAvx2(const std::uint8_t* const p[kLanes], Lanes m[16]) {
+#pragma GCC unroll 8
+  for (int half = 0; half < 2; ++half) {
+    __m256i r[kLanes];
+#pragma GCC unroll 8
+    for (int l = 0; l < kLanes; ++l)
+      r[l] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p[l] + half * 32));
+    __m256i t[kLanes], u[kLanes];
+#pragma GCC unroll 8
+    for (int l = 0; l < kLanes; l += 2) {
+      t[l] = _mm256_unpacklo_epi32(r[l], r[l + 1]);
+      t[l + 1] = _mm256_unpackhi_epi32(r[l], r[l + 1]);
+    }
+#pragma GCC unroll 8
+    for (int l = 0; l < kLanes; l += 4) {
+      u[l] = _mm256_unpacklo_epi64(t[l], t[l + 2]);
+      u[l + 1] = _mm256_unpackhi_epi64(t[l], t[l + 2]);
+      u[l + 2] = _mm256_unpacklo_epi64(t[l + 1], t[l + 3]);
+      u[l + 3] = _mm256_unpackhi_epi64(t[l + 1], t[l + 3]);
+    }
+#pragma GCC unroll 8
+    for (int j = 0; j < 4; ++j) {
+      m[half * 8 + j] = reinterpret_cast<Lanes>(_mm256_permute2x128_si256(u[j], u[j + 4], 0x20));
+      m[half * 8 + j + 4] = reinterpret_cast<Lanes>(_mm256_permute2x128_si256(u[j], u[j + 4], 0x31));
+    }
+  }
+}
+#endif
+
 // The digests of up to eight messages, given by their index into messages.
+template <bool Avx2>
 [[gnu::always_inline]] inline void HashGroupLanes(std::span<const std::span<const std::uint8_t>> messages,
                                                   const std::size_t* group, std::size_t lanes,
                                                   std::span<Md5Digest> digests) {
@@ -149,19 +200,23 @@ std::uint32_t LittleEndianWord(const std::uint8_t* p) {
     for (int l = 0; l < kLanes; ++l) state[i][l] = start[i];
   }
   static constexpr std::uint8_t kNoBlock[64] = {};
-  alignas(sizeof(Lanes)) std::uint32_t words[16][kLanes];
   Lanes m[16];
   for (std::size_t block = 0; block < longest; ++block) {
     Lanes keep;  // all ones in the lanes whose message has ended
+    const std::uint8_t* p[kLanes];
     for (int l = 0; l < kLanes; ++l) {
       const bool active = static_cast<std::size_t>(l) < lanes && block < lane[l].Blocks;
       keep[l] = active ? 0u : ~0u;
-      const std::uint8_t* p = !active                      ? kNoBlock
-                              : block < lane[l].FullBlocks ? lane[l].Data + block * 64
-                                                           : lane[l].Tail + (block - lane[l].FullBlocks) * 64;
-      for (int i = 0; i < 16; ++i) words[i][l] = LittleEndianWord(p + i * 4);
+      p[l] = !active                      ? kNoBlock
+             : block < lane[l].FullBlocks ? lane[l].Data + block * 64
+                                          : lane[l].Tail + (block - lane[l].FullBlocks) * 64;
     }
-    for (int i = 0; i < 16; ++i) std::memcpy(&m[i], words[i], sizeof(Lanes));
+#if defined(__x86_64__)
+    if constexpr (Avx2)
+      LoadWordsAvx2(p, m);
+    else
+#endif
+      LoadWords(p, m);
     Lanes before[4] = {state[0], state[1], state[2], state[3]};
     Rounds(state, m);
     for (int i = 0; i < 4; ++i) state[i] = (state[i] & ~keep) | (before[i] & keep);
@@ -174,7 +229,7 @@ std::uint32_t LittleEndianWord(const std::uint8_t* p) {
 
 void HashGroup(std::span<const std::span<const std::uint8_t>> messages, const std::size_t* group,
                std::size_t lanes, std::span<Md5Digest> digests) {
-  HashGroupLanes(messages, group, lanes, digests);
+  HashGroupLanes<false>(messages, group, lanes, digests);
 }
 
 #if defined(__x86_64__)
@@ -183,7 +238,7 @@ void HashGroup(std::span<const std::span<const std::uint8_t>> messages, const st
 __attribute__((target("avx2"))) void HashGroupAvx2(std::span<const std::span<const std::uint8_t>> messages,
                                                    const std::size_t* group, std::size_t lanes,
                                                    std::span<Md5Digest> digests) {
-  HashGroupLanes(messages, group, lanes, digests);
+  HashGroupLanes<true>(messages, group, lanes, digests);
 }
 
 bool HasAvx2() {
@@ -193,7 +248,7 @@ bool HasAvx2() {
 #else
 void HashGroupAvx2(std::span<const std::span<const std::uint8_t>> messages, const std::size_t* group,
                    std::size_t lanes, std::span<Md5Digest> digests) {
-  HashGroupLanes(messages, group, lanes, digests);
+  HashGroupLanes<false>(messages, group, lanes, digests);
 }
 bool HasAvx2() { return false; }
 #endif
