@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #if defined(__x86_64__)
@@ -52,24 +53,30 @@ template <typename Word>
 [[gnu::always_inline]] inline void Rounds(Word state[4], const Word m[16]) {
   Word a = state[0], b = state[1], c = state[2], d = state[3];
   const std::uint32_t* k = kSine;
+  // Unrolled, so that each step takes its word and constant from a place
+  // known when compiling (-O2 would keep the loops).
+#pragma GCC unroll 4
   for (int i = 0; i < 16; i += 4) {
     Step<0, 7>(a, b, c, d, m[i], k[i]);
     Step<0, 12>(d, a, b, c, m[i + 1], k[i + 1]);
     Step<0, 17>(c, d, a, b, m[i + 2], k[i + 2]);
     Step<0, 22>(b, c, d, a, m[i + 3], k[i + 3]);
   }
+#pragma GCC unroll 4
   for (int i = 0; i < 16; i += 4) {
     Step<1, 5>(a, b, c, d, m[(5 * (16 + i) + 1) % 16], k[16 + i]);
     Step<1, 9>(d, a, b, c, m[(5 * (17 + i) + 1) % 16], k[17 + i]);
     Step<1, 14>(c, d, a, b, m[(5 * (18 + i) + 1) % 16], k[18 + i]);
     Step<1, 20>(b, c, d, a, m[(5 * (19 + i) + 1) % 16], k[19 + i]);
   }
+#pragma GCC unroll 4
   for (int i = 0; i < 16; i += 4) {
     Step<2, 4>(a, b, c, d, m[(3 * (32 + i) + 5) % 16], k[32 + i]);
     Step<2, 11>(d, a, b, c, m[(3 * (33 + i) + 5) % 16], k[33 + i]);
     Step<2, 16>(c, d, a, b, m[(3 * (34 + i) + 5) % 16], k[34 + i]);
     Step<2, 23>(b, c, d, a, m[(3 * (35 + i) + 5) % 16], k[35 + i]);
   }
+#pragma GCC unroll 4
   for (int i = 0; i < 16; i += 4) {
     Step<3, 6>(a, b, c, d, m[(7 * (48 + i)) % 16], k[48 + i]);
     Step<3, 10>(d, a, b, c, m[(7 * (49 + i)) % 16], k[49 + i]);
@@ -92,12 +99,14 @@ void Block(std::uint32_t state[4], const std::uint8_t* block) {
   Rounds(state, m);
 }
 
-// Eight messages side by side: each 32-bit word of the state is a vector of
-// eight lanes, one per message. The compiler's generic vectors need no
-// instruction set beyond the baseline (two SSE2 registers per vector on
-// x86-64); the eight independent chains also hide the latency that makes
-// one MD5 a long chain of dependent steps.
-constexpr int kLanes = 8;
+// Sixteen messages side by side: each 32-bit word of the state is a vector
+// of sixteen lanes, one per message. The compiler's generic vectors need no
+// instruction set beyond the baseline (four SSE2 registers per vector on
+// x86-64, two AVX2 ones). The independent chains hide the latency that
+// makes one MD5 a long chain of dependent steps: with eight lanes, one
+// AVX2 register, each step still waited for the one before, and sixteen
+// hash a quarter faster.
+constexpr int kLanes = 16;
 using Lanes = std::uint32_t __attribute__((vector_size(sizeof(std::uint32_t) * kLanes)));
 
 // The padded end of a message: what follows its last full block (the rest
@@ -129,7 +138,7 @@ std::uint32_t LittleEndianWord(const std::uint8_t* p) {
 }
 
 // The words of one block of each lane's message, word i of every lane in
-// m[i]: an 8 x 16 transpose, one lane's 64 bytes at a time.
+// m[i]: a transpose, one lane's 64 bytes at a time.
 [[gnu::always_inline]] inline void LoadWords(const std::uint8_t* const p[kLanes], Lanes m[16]) {
   alignas(sizeof(Lanes)) std::uint32_t words[16][kLanes];
   for (int l = 0; l < kLanes; ++l) {
@@ -139,27 +148,31 @@ std::uint32_t LittleEndianWord(const std::uint8_t* p) {
 }
 
 #if defined(__x86_64__)
-// The same transpose in registers: word by word, moving the words took
-// about a third as long as the rounds themselves. x86 is little-endian, so
-// the words need no turning. A call of its own per block (whose caller is
-// not compiled for AVX2 itself), with everything passed in memory. Its
-// loops are unrolled so that the rows stay in registers: as loops (-O2)
-// they went through memory, and hashing was a fifth slower.
+// The same transpose in registers, eight lanes and eight words at a time:
+// word by word, moving the words took about a third as long as the rounds
+// themselves. x86 is little-endian, so the words need no turning. A call
+// of its own per block (whose caller is not compiled for AVX2 itself),
+// with everything passed in memory. Its loops are unrolled so that the
+// rows stay in registers: as loops (-O2) they went through memory, and
+// hashing was a fifth slower.
 __attribute__((target("avx2"))) void LoadWordsAvx2(const std::uint8_t* const p[kLanes], Lanes m[16]) {
+  alignas(sizeof(Lanes)) std::uint32_t words[16][kLanes];
+#pragma GCC unroll 4
+  for (int part = 0; part < kLanes / 8 * 2; ++part) {
+    const int first = part / 2 * 8;  // lane
+    const int half = part % 2;       // words 0-7 or 8-15
+    __m256i r[8];
 #pragma GCC unroll 8
-  for (int half = 0; half < 2; ++half) {
-    __m256i r[kLanes];
+    for (int l = 0; l < 8; ++l)
+      r[l] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p[first + l] + half * 32));
+    __m256i t[8], u[8];
 #pragma GCC unroll 8
-    for (int l = 0; l < kLanes; ++l)
-      r[l] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p[l] + half * 32));
-    __m256i t[kLanes], u[kLanes];
-#pragma GCC unroll 8
-    for (int l = 0; l < kLanes; l += 2) {
+    for (int l = 0; l < 8; l += 2) {
       t[l] = _mm256_unpacklo_epi32(r[l], r[l + 1]);
       t[l + 1] = _mm256_unpackhi_epi32(r[l], r[l + 1]);
     }
 #pragma GCC unroll 8
-    for (int l = 0; l < kLanes; l += 4) {
+    for (int l = 0; l < 8; l += 4) {
       u[l] = _mm256_unpacklo_epi64(t[l], t[l + 2]);
       u[l + 1] = _mm256_unpackhi_epi64(t[l], t[l + 2]);
       u[l + 2] = _mm256_unpacklo_epi64(t[l + 1], t[l + 3]);
@@ -167,14 +180,17 @@ __attribute__((target("avx2"))) void LoadWordsAvx2(const std::uint8_t* const p[k
     }
 #pragma GCC unroll 8
     for (int j = 0; j < 4; ++j) {
-      m[half * 8 + j] = reinterpret_cast<Lanes>(_mm256_permute2x128_si256(u[j], u[j + 4], 0x20));
-      m[half * 8 + j + 4] = reinterpret_cast<Lanes>(_mm256_permute2x128_si256(u[j], u[j + 4], 0x31));
+      __m256i* low = reinterpret_cast<__m256i*>(&words[half * 8 + j][first]);
+      __m256i* high = reinterpret_cast<__m256i*>(&words[half * 8 + j + 4][first]);
+      _mm256_store_si256(low, _mm256_permute2x128_si256(u[j], u[j + 4], 0x20));
+      _mm256_store_si256(high, _mm256_permute2x128_si256(u[j], u[j + 4], 0x31));
     }
   }
+  std::memcpy(m, words, sizeof words);
 }
 #endif
 
-// The digests of up to eight messages, given by their index into messages.
+// The digests of up to kLanes messages, given by their index into messages.
 template <bool Avx2>
 [[gnu::always_inline]] inline void HashGroupLanes(std::span<const std::span<const std::uint8_t>> messages,
                                                   const std::size_t* group, std::size_t lanes,
@@ -186,13 +202,17 @@ template <bool Avx2>
     std::uint8_t Tail[128];
   };
   Lane lane[kLanes];
+  // Up to the shortest message's end every lane takes every block; past it
+  // the lanes of messages that have ended keep their state.
   std::size_t longest = 0;
+  std::size_t shortest = lanes < kLanes ? 0 : std::numeric_limits<std::size_t>::max();
   for (std::size_t l = 0; l < lanes; ++l) {
     const std::span<const std::uint8_t> data = messages[group[l]];
     lane[l].Data = data.data();
     lane[l].FullBlocks = data.size() / 64;
     lane[l].Blocks = lane[l].FullBlocks + PaddedTail(data, lane[l].Tail);
     longest = std::max(longest, lane[l].Blocks);
+    shortest = std::min(shortest, lane[l].Blocks);
   }
   Lanes state[4];
   const std::uint32_t start[4] = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
@@ -217,9 +237,13 @@ template <bool Avx2>
     else
 #endif
       LoadWords(p, m);
-    Lanes before[4] = {state[0], state[1], state[2], state[3]};
-    Rounds(state, m);
-    for (int i = 0; i < 4; ++i) state[i] = (state[i] & ~keep) | (before[i] & keep);
+    if (block < shortest) {
+      Rounds(state, m);
+    } else {
+      Lanes before[4] = {state[0], state[1], state[2], state[3]};
+      Rounds(state, m);
+      for (int i = 0; i < 4; ++i) state[i] = (state[i] & ~keep) | (before[i] & keep);
+    }
   }
   for (std::size_t l = 0; l < lanes; ++l) {
     const std::uint32_t words4[4] = {state[0][l], state[1][l], state[2][l], state[3][l]};
@@ -233,8 +257,8 @@ void HashGroup(std::span<const std::span<const std::uint8_t>> messages, const st
 }
 
 #if defined(__x86_64__)
-// The same with AVX2, where the processor has it: one register holds all
-// eight lanes (the baseline build splits each vector over two).
+// The same with AVX2, where the processor has it: two registers hold all
+// sixteen lanes (the baseline build splits each vector over four).
 __attribute__((target("avx2"))) void HashGroupAvx2(std::span<const std::span<const std::uint8_t>> messages,
                                                    const std::size_t* group, std::size_t lanes,
                                                    std::span<Md5Digest> digests) {
