@@ -278,12 +278,13 @@ TEST_F(CliTest, SavesTakeTheLongestNames) {
 }
 
 // A sort killed outright (SIGKILL, TerminateProcess: no chance to clean
-// up) at several moments, from the reading pass to the read-me: whatever
+// up) at several moments, from the scan to the read-me: whatever
 // the moment, the sorted folder holds only whole keys, each byte for byte
 // the source the finished run puts there, the folders on their way, and a
 // whole read-me or none; no temporary file anywhere; the key folder as it
 // was. The moments come from a finished run that was watched: when its
-// sorted folder appeared (the copying pass began) and when it ended. Where
+// sorted folder appeared (as the reading pass, which writes keys into it,
+// began) and when it ended. Where
 // a moment misses its pass (a busy machine), the test still checks what the
 // kill left. On Windows, a hidden ".*.tmp" file left behind is a pending
 // file of the file layer that was created but not (or no longer) marked
@@ -297,20 +298,20 @@ TEST_F(CliTest, AKilledSortLeavesOnlyWholeKeys) {
   const std::vector<std::string> args = WithDefaults({"--json", "sort", U8(keys)});
 
   // Waits until the sorted folder appears or the run ends.
-  auto awaitCopying = [&](Child& run) {
+  auto awaitSortedFolder = [&](Child& run) {
     while (SortedFolderIn(keys).empty() && run.Running())
       std::this_thread::sleep_for(std::chrono::microseconds(100));
   };
 
   // The finished run: its moments, where every key goes, and its read-me.
   // Its end includes the program's exit, which may take as long as the
-  // copying itself under the sanitizers; the moments below allow for it.
+  // writing itself under the sanitizers; the moments below allow for it.
   const Clock::time_point started = Clock::now();
   Child whole(CliProgram(), args);
-  awaitCopying(whole);
-  const Clock::duration untilCopying = Clock::now() - started;
+  awaitSortedFolder(whole);
+  const Clock::duration untilFolder = Clock::now() - started;
   while (whole.Running()) std::this_thread::sleep_for(std::chrono::microseconds(200));
-  const Clock::duration copying = Clock::now() - started - untilCopying;
+  const Clock::duration writing = Clock::now() - started - untilFolder;
   const Result r = whole.Finish();
   ASSERT_EQ(r.Status, 0) << r.Err;
   const FinishedSort finished = FinishedSort::From(json::parse(r.Out), keys);
@@ -319,17 +320,17 @@ TEST_F(CliTest, AKilledSortLeavesOnlyWholeKeys) {
 
   struct Moment {
     const char* name;
-    bool atCopying;             // wait for the sorted folder first
+    bool atFolder;              // wait for the sorted folder first
     Clock::duration wait = {};  // then wait this long
   };
   const Moment moments[] = {
-      {"reading", false, untilCopying / 2},         {"as the copying begins", true},
-      {"early in the copying", true, copying / 10}, {"later in the copying", true, copying / 4},
-      {"near the read-me", true, copying * 2 / 5},
+      {"in the scan", false, untilFolder / 2},      {"as the first keys are written", true},
+      {"early in the writing", true, writing / 10}, {"later in the writing", true, writing / 4},
+      {"near the read-me", true, writing * 2 / 5},
   };
   for (const Moment& m : moments) {
     Child run(CliProgram(), args);
-    if (m.atCopying) awaitCopying(run);
+    if (m.atFolder) awaitSortedFolder(run);
     std::this_thread::sleep_for(m.wait);
     run.Kill();
     run.Finish();
