@@ -8,10 +8,12 @@ namespace vostrel {
 namespace {
 
 // A writer is woken for this many keys at a time, not for each: a wake-up
-// costs about as much as writing a small key. The queue holds at most
-// kQueued keys (a few megabytes of key files) before the reading pass waits.
+// costs about as much as writing a small key. The queue holds keys of at
+// most kQueuedBytes together before the reading pass waits: several
+// hundred keys of a usual size, and the memory stays bounded for the
+// largest keys too.
 constexpr std::size_t kWakeBatch = 16;
-constexpr std::size_t kQueued = 1024;
+constexpr std::size_t kQueuedBytes = std::size_t{4} << 20;
 
 }  // namespace
 
@@ -40,8 +42,9 @@ bool SortingRun::WriteAhead::Post(std::size_t index, const SystemPath& target, B
     return true;
   }
   std::unique_lock lock(mutex_);
-  if (!room_.wait_for(lock, wait, [this] { return queue_.size() < kQueued; })) return false;
+  if (!room_.wait_for(lock, wait, [this] { return queuedBytes_ < kQueuedBytes; })) return false;
   job.Data = std::move(data);
+  queuedBytes_ += job.Data.size();
   queue_.push_back(std::move(job));
   const bool wake = queue_.size() % kWakeBatch == 0;
   lock.unlock();
@@ -62,6 +65,7 @@ std::vector<std::size_t> SortingRun::WriteAhead::Finish() {
   for (Job& job : queue_)
     if (Write(job)) written_.push_back(job.Index);
   queue_.clear();
+  queuedBytes_ = 0;
   return std::move(written_);
 }
 
@@ -74,6 +78,7 @@ void SortingRun::WriteAhead::Work() {
     if (queue_.empty()) return;
     const std::size_t take = std::min(queue_.size(), kWakeBatch);
     for (std::size_t i = 0; i < take; ++i) {
+      queuedBytes_ -= queue_.front().Data.size();
       batch.push_back(std::move(queue_.front()));
       queue_.pop_front();
     }

@@ -58,6 +58,7 @@ class SortingRun::WriteAhead {
   std::condition_variable work_;  // a batch of keys waits, or the work ends
   std::condition_variable room_;  // the queue has room again
   std::deque<Job> queue_;
+  std::size_t queuedBytes_ = 0;  // of the keys in queue_
   bool finishing_ = false;
   std::vector<std::size_t> written_;  // under the lock
   std::vector<std::thread> threads_;
