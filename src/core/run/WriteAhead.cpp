@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "keys/KeyParser.h"
+
 namespace vostrel {
 
 namespace {
@@ -14,6 +16,9 @@ namespace {
 // largest keys too.
 constexpr std::size_t kWakeBatch = 16;
 constexpr std::size_t kQueuedBytes = std::size_t{4} << 20;
+// Writers wait for a whole batch: a queue full by its bytes must hold one,
+// or the reading pass and the writers would wait for each other.
+static_assert(kWakeBatch * static_cast<std::size_t>(LargestKeyFile) < kQueuedBytes);
 
 }  // namespace
 
