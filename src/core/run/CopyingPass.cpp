@@ -145,7 +145,6 @@ void SortingRun::CopyPass() {
   // before any key is copied, so that the pass meets the sorted folder
   // exactly as it would without them.
   RemoveRetractedCopies();
-  if (!folders_) folders_ = std::make_unique<KnownFolders>();
   CopyKeys();
   // The folders' handles are no longer needed.
   folders_.reset();
@@ -153,19 +152,23 @@ void SortingRun::CopyPass() {
 
 void SortingRun::RetractWrittenAhead(std::size_t from) {
   const std::span<const KeyPathItem> items = KeyPaths.Items();
-  for (std::size_t i = from; i < items.size(); ++i) {
-    if (!items[i].WrittenAhead) continue;
-    std::error_code ec;
-    fs::remove(fs::path(JoinedPathUtf8(SortedFolder, items[i].NewPath)), ec);
-  }
+  for (std::size_t i = from; i < items.size(); ++i)
+    if (items[i].WrittenAhead) RemoveCopy(items[i].NewPath);
   RemoveRetractedCopies();
 }
 
 void SortingRun::RemoveRetractedCopies() {
-  for (const std::string& path : KeyPaths.RetractedPaths()) {
-    std::error_code ec;
-    fs::remove(fs::path(JoinedPathUtf8(SortedFolder, path)), ec);
-  }
+  for (const std::string& path : KeyPaths.RetractedPaths()) RemoveCopy(path);
+}
+
+void SortingRun::RemoveCopy(std::string_view newPath) {
+  std::error_code ec;
+  fs::remove(fs::path(JoinedPathUtf8(SortedFolder, newPath)), ec);
+}
+
+SortingRun::KnownFolders& SortingRun::TargetFolders() {
+  if (!folders_) folders_ = std::make_unique<KnownFolders>();
+  return *folders_;
 }
 
 void SortingRun::CopyKeys() {
@@ -179,7 +182,7 @@ void SortingRun::CopyKeys() {
   //
   // Keys the reading pass wrote ahead are in place already: the workers
   // see only the rest, and this thread takes both in list order.
-  KnownFolders& folders = *folders_;
+  KnownFolders& folders = TargetFolders();
   const std::span<const KeyPathItem> items = KeyPaths.Items();
   std::vector<std::uint32_t> toCopy;
   for (std::size_t i = 0; i < items.size(); ++i)

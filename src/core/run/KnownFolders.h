@@ -17,8 +17,8 @@
 
 namespace vostrel {
 
-// The target folders known to exist, shared by the workers: each folder is
-// looked up (and made) once per pass, not once per key.
+// The target folders known to exist, shared by the writing threads: each
+// folder is looked up (and made) once per run, not once per key.
 // Each is held open (up to a bound), so that the keys are made in it by
 // their names alone.
 class SortingRun::KnownFolders {

@@ -52,10 +52,8 @@ void SortingRun::ReadingPass() {
   // order. A sorted folder that could not be made (or none chosen yet)
   // leaves every key to it.
   std::unique_ptr<WriteAhead> writer;
-  if (WriteAheadKeys && sortedFolderMade_) {
-    if (!folders_) folders_ = std::make_unique<KnownFolders>();
-    writer = std::make_unique<WriteAhead>(Workers, *folders_, spareBuffers_);
-  }
+  if (WriteAheadKeys && sortedFolderMade_)
+    writer = std::make_unique<WriteAhead>(Workers, TargetFolders(), spareBuffers_);
   ReadKeys(writer.get());
   if (writer) {
     for (std::size_t index : writer->Finish()) KeyPaths.SetWrittenAhead(static_cast<std::int32_t>(index) + 1);

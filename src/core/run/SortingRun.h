@@ -152,6 +152,10 @@ class SortingRun {
   void RetractWrittenAhead(std::size_t from);
   // Removes the copies written ahead that the duplicates pass gave up.
   void RemoveRetractedCopies();
+  // Removes the copy at newPath in the sorted folder, if there is one.
+  void RemoveCopy(std::string_view newPath);
+  // The run's target folders, known from the first key written on.
+  KnownFolders& TargetFolders();
   // The reading pass's loop over the keys; writer, when given, writes each
   // kept key.
   void ReadKeys(WriteAhead* writer);
