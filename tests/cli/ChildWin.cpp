@@ -5,6 +5,7 @@
 #include <windows.h>
 #undef Yield
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <stdexcept>
@@ -53,13 +54,32 @@ struct Child::Process {
   bool ErrClosed = false;
   std::thread OutReader, ErrReader;
 
+  // Reads until the pipe closes, or until the child has ended and the pipe
+  // is empty. The child's end of the pipe may outlive the child in a
+  // process that inherited it: under Wine, a child killed while it was
+  // still starting up (making its console host) left the end open for
+  // good, and the test waited for the pipe to close until it timed out.
+  // Everything the child wrote is in the pipe once it has ended.
   void Read(HANDLE pipe, std::string& into, bool* closed) {
     char buffer[4096];
-    for (;;) {
+    for (bool ended = false;;) {
+      DWORD available = 0;
       DWORD n = 0;
-      const BOOL ok = ReadFile(pipe, buffer, sizeof buffer, &n, nullptr);
+      bool more = PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr) != FALSE;
+      if (more && available == 0) {
+        if (ended) {
+          more = false;
+        } else {
+          // Woken at once by the end; the short wait otherwise keeps a
+          // child that writes much from waiting long on a full pipe.
+          ended = WaitForSingleObject(Info.hProcess, 1) == WAIT_OBJECT_0;
+          continue;
+        }
+      }
+      if (more)
+        more = ReadFile(pipe, buffer, std::min<DWORD>(available, sizeof buffer), &n, nullptr) && n > 0;
       std::lock_guard<std::mutex> guard(Lock);
-      if (!ok || n == 0) {
+      if (!more) {
         if (closed != nullptr) *closed = true;
         Changed.notify_all();
         break;
